@@ -1,0 +1,68 @@
+// Input state for one frame, in canvas units. The host fills it at the start of each frame
+// (window events, or an input script in headless runs); everything else only reads it.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Input {
+ public:
+  // --- Read by the game and the interface layer ---
+  // The primary pointer (left mouse button or first touch).
+  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerDown() const { return pointerDown_; }  // went down this frame
+  bool pointerUp() const { return pointerUp_; }      // went up this frame
+  Vec2 pointerPosition() const { return pointerPosition_; }
+  // The secondary button went down this frame (a second pointer in the touch sense).
+  bool secondaryDown() const { return secondaryDown_; }
+  bool secondaryUp() const { return secondaryUp_; }
+  // The back key (Escape, or a phone's back button) was pressed this frame.
+  bool backPressed() const { return KeyPressed("escape"); }
+  // A key went down this frame; names are lower case: "1", "a", "escape", "f11", "backspace".
+  bool KeyPressed(std::string_view name) const {
+    return std::find(keys_.begin(), keys_.end(), name) != keys_.end();
+  }
+  const std::vector<std::string>& keysPressed() const { return keys_; }
+  // UTF-8 text typed this frame.
+  const std::string& text() const { return text_; }
+
+  // --- Written by the host ---
+  void BeginFrame() {
+    pointerDown_ = pointerUp_ = secondaryDown_ = secondaryUp_ = false;
+    keys_.clear();
+    text_.clear();
+  }
+  void PointerMove(Vec2 canvas) { pointerPosition_ = canvas; }
+  void PointerDown(Vec2 canvas) {
+    pointerPosition_ = canvas;
+    pointerHeld_ = true;
+    pointerDown_ = true;
+  }
+  void PointerUp(Vec2 canvas) {
+    pointerPosition_ = canvas;
+    pointerHeld_ = false;
+    pointerUp_ = true;
+  }
+  void SecondaryDown() { secondaryDown_ = true; }
+  void SecondaryUp() { secondaryUp_ = true; }
+  void Key(std::string name) { keys_.push_back(std::move(name)); }
+  void Text(std::string_view utf8) { text_ += utf8; }
+
+ private:
+  bool pointerHeld_ = false;
+  bool pointerDown_ = false;
+  bool pointerUp_ = false;
+  bool secondaryDown_ = false;
+  bool secondaryUp_ = false;
+  Vec2 pointerPosition_;
+  std::vector<std::string> keys_;
+  std::string text_;
+};
+
+}  // namespace engine
