@@ -1,0 +1,136 @@
+#include "game/app/command_line.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace game {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(Usage: bramblekin [options]
+
+Look after a small pet in a scrolling room until it goes cycling.
+
+Options:
+  --help                     show this text and exit
+  --version                  show the version and exit
+  --data-dir DIR             keep saves and logs in DIR instead of the user's data folder
+  --lang CODE                text language (en, es, ko); default: the system's
+  --renderer=auto|gpu|software
+                             how to draw (auto avoids slow software OpenGL)
+  --offline                  behave as if there were no network
+  --ads=off|demo             demo ads from the local ad network, or none
+  --consent-region=eea|other whether the consent form is required
+
+Development and tests:
+  --headless                 no window and no sound card; fixed 1/60 s steps
+  --frames N                 stop after N frames
+  --script FILE              feed an input script; exit 1 on a failed expectation
+  --events FILE              write the event log (JSON lines) to FILE
+  --screenshots DIR          where the script's screenshots go
+  --seed N                   seed the random numbers
+  --scene NAME               start at scene NAME instead of the start-up scene
+)";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult result;
+  LaunchOptions& o = result.options;
+  using Handler = std::function<std::string(const std::string&)>;  // returns an error or ""
+
+  const std::map<std::string, bool> flags = {{"--help", false},     {"--version", false},
+                                             {"--headless", false}, {"--offline", false},
+                                             {"--frames", true},    {"--script", true},
+                                             {"--events", true},    {"--screenshots", true},
+                                             {"--seed", true},      {"--data-dir", true},
+                                             {"--lang", true},      {"--ads", true},
+                                             {"--consent-region", true}, {"--renderer", true},
+                                             {"--scene", true}};
+  const std::map<std::string, Handler> handlers = {
+      {"--help", [&](const std::string&) { return o.help = true, std::string(); }},
+      {"--version", [&](const std::string&) { return o.version = true, std::string(); }},
+      {"--headless", [&](const std::string&) { return o.headless = true, std::string(); }},
+      {"--offline", [&](const std::string&) { return o.offline = true, std::string(); }},
+      {"--frames",
+       [&](const std::string& v) {
+         long n = 0;
+         if (!ParseNumber(v, n) || n < 0) return std::string("--frames needs a whole number >= 0");
+         o.frames = n;
+         return std::string();
+       }},
+      {"--seed",
+       [&](const std::string& v) {
+         unsigned n = 0;
+         if (!ParseNumber(v, n)) return std::string("--seed needs a whole number >= 0");
+         o.seed = n;
+         return std::string();
+       }},
+      {"--script", [&](const std::string& v) { return o.scriptPath = v, std::string(); }},
+      {"--events", [&](const std::string& v) { return o.eventsPath = v, std::string(); }},
+      {"--screenshots", [&](const std::string& v) { return o.screenshotDir = v, std::string(); }},
+      {"--data-dir", [&](const std::string& v) { return o.dataDir = v, std::string(); }},
+      {"--lang", [&](const std::string& v) { return o.lang = v, std::string(); }},
+      {"--scene", [&](const std::string& v) { return o.startScene = v, std::string(); }},
+      {"--ads",
+       [&](const std::string& v) {
+         if (v == "off") return o.ads = LaunchOptions::Ads::Off, std::string();
+         if (v == "demo") return o.ads = LaunchOptions::Ads::Demo, std::string();
+         return std::string("--ads takes off or demo");
+       }},
+      {"--consent-region",
+       [&](const std::string& v) {
+         if (v == "eea") return o.consentRegion = LaunchOptions::ConsentRegion::Eea, std::string();
+         if (v == "other") return o.consentRegion = LaunchOptions::ConsentRegion::Other, std::string();
+         return std::string("--consent-region takes eea or other");
+       }},
+      {"--renderer",
+       [&](const std::string& v) {
+         if (v == "auto") return o.renderer = LaunchOptions::Renderer::Auto, std::string();
+         if (v == "gpu") return o.renderer = LaunchOptions::Renderer::Gpu, std::string();
+         if (v == "software") return o.renderer = LaunchOptions::Renderer::Software, std::string();
+         return std::string("--renderer takes auto, gpu or software");
+       }},
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    const auto flag = flags.find(name);
+    if (flag == flags.end()) {
+      result.error = "unknown option '" + name + "' (see --help)";
+      return result;
+    }
+    if (flag->second && !value) {
+      if (i + 1 >= args.size()) {
+        result.error = name + " needs a value";
+        return result;
+      }
+      value = args[++i];
+    } else if (!flag->second && value) {
+      result.error = name + " takes no value";
+      return result;
+    }
+    if (auto error = handlers.at(name)(value.value_or("")); !error.empty()) {
+      result.error = error;
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "game/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+TEST(CommandLine, ParsesFlagsWithSpaceOrEquals) {
+  const auto r = ParseCommandLine({"--headless", "--frames", "120", "--script=a.txt", "--seed=7",
+                                   "--ads", "off", "--consent-region=eea", "--renderer=software",
+                                   "--scene", "SceneGame", "--data-dir", "/tmp/x", "--offline"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 120);
+  EXPECT_EQ(r.options.scriptPath, "a.txt");
+  EXPECT_EQ(r.options.seed, 7u);
+  EXPECT_EQ(r.options.ads, LaunchOptions::Ads::Off);
+  EXPECT_EQ(r.options.consentRegion, LaunchOptions::ConsentRegion::Eea);
+  EXPECT_EQ(r.options.renderer, LaunchOptions::Renderer::Software);
+  EXPECT_EQ(r.options.startScene, "SceneGame");
+  EXPECT_EQ(r.options.dataDir, "/tmp/x");
+  EXPECT_TRUE(r.options.offline);
+}
+
+TEST(CommandLine, BadInputIsOneLineError) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--nope"},          {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
+      {"--ads=maybe"},     {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
+      {"--seed", "-3"}};
+  for (const auto& args : bad) {
+    const auto r = ParseCommandLine(args);
+    EXPECT_FALSE(r.error.empty()) << args[0];
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace game
