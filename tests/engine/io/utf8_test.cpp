@@ -1,0 +1,48 @@
+#include "engine/io/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace engine {
+namespace {
+
+constexpr char kR[] = "\xEF\xBF\xBD";  // U+FFFD
+
+struct Utf8Case {
+  const char* name;
+  std::string input;
+  std::string repaired;
+};
+
+class Utf8Repair : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Repair, ReplacesEachMaximalBadSubpartOnce) {
+  const Utf8Case& c = GetParam();
+  EXPECT_EQ(ToValidUtf8(c.input), c.repaired);
+  EXPECT_EQ(IsValidUtf8(c.input), c.input == c.repaired);
+  EXPECT_TRUE(IsValidUtf8(ToValidUtf8(c.input)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8Repair,
+    testing::Values(
+        Utf8Case{"Empty", "", ""}, Utf8Case{"Ascii", "abc", "abc"},
+        Utf8Case{"EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3)},
+        Utf8Case{"AllLengths", "\xC3\xB1\xED\x95\x9C\xF0\x9F\x90\xA3",
+                 "\xC3\xB1\xED\x95\x9C\xF0\x9F\x90\xA3"},
+        Utf8Case{"LargestCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        Utf8Case{"StrayContinuation", "a\x80z", std::string("a") + kR + "z"},
+        Utf8Case{"TwoStrayContinuations", "\x80\xBF", std::string(kR) + kR},
+        Utf8Case{"InvalidLeadBytes", "\xC0\xC1\xF5\xFF", std::string(kR) + kR + kR + kR},
+        Utf8Case{"OverlongTwoByte", "\xC0\xAF", std::string(kR) + kR},
+        Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", std::string(kR) + kR + kR},
+        Utf8Case{"Surrogate", "\xED\xA0\x80", std::string(kR) + kR + kR},
+        Utf8Case{"AboveLargestCodePoint", "\xF4\x90\x80\x80", std::string(kR) + kR + kR + kR},
+        Utf8Case{"TruncatedAtEnd", "ok\xF0\x9F\x90", std::string("ok") + kR},
+        Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", std::string(kR) + "z"},
+        Utf8Case{"TruncatedBeforeLead", "\xE2\x82\xC3\xB1", std::string(kR) + "\xC3\xB1"}),
+    [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace engine
