@@ -13,6 +13,7 @@ Engine* g_current = nullptr;  // the host's engine: the one global of the engine
 }
 
 Engine::Engine() {
+  tasks_.SetClock(time_);
   if (!g_current) g_current = this;
 }
 

@@ -49,14 +49,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   LaunchOptions& o = result.options;
   using Handler = std::function<std::string(const std::string&)>;  // returns an error or ""
 
-  const std::map<std::string, bool> flags = {{"--help", false},     {"--version", false},
-                                             {"--headless", false}, {"--offline", false},
-                                             {"--frames", true},    {"--script", true},
-                                             {"--events", true},    {"--screenshots", true},
-                                             {"--seed", true},      {"--data-dir", true},
-                                             {"--lang", true},      {"--ads", true},
-                                             {"--consent-region", true}, {"--renderer", true},
-                                             {"--scene", true}};
+  const std::map<std::string, bool> flags = {
+      {"--help", false},          {"--version", false},    {"--headless", false},
+      {"--offline", false},       {"--frames", true},      {"--script", true},
+      {"--events", true},         {"--screenshots", true}, {"--seed", true},
+      {"--data-dir", true},       {"--lang", true},        {"--ads", true},
+      {"--consent-region", true}, {"--renderer", true},    {"--scene", true}};
   const std::map<std::string, Handler> handlers = {
       {"--help", [&](const std::string&) { return o.help = true, std::string(); }},
       {"--version", [&](const std::string&) { return o.version = true, std::string(); }},
@@ -91,7 +89,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {"--consent-region",
        [&](const std::string& v) {
          if (v == "eea") return o.consentRegion = LaunchOptions::ConsentRegion::Eea, std::string();
-         if (v == "other") return o.consentRegion = LaunchOptions::ConsentRegion::Other, std::string();
+         if (v == "other")
+           return o.consentRegion = LaunchOptions::ConsentRegion::Other, std::string();
          return std::string("--consent-region takes eea or other");
        }},
       {"--renderer",

@@ -24,8 +24,8 @@ TEST(CommandLine, ParsesFlagsWithSpaceOrEquals) {
 
 TEST(CommandLine, BadInputIsOneLineError) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--nope"},          {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
-      {"--ads=maybe"},     {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
+      {"--nope"},      {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
+      {"--ads=maybe"}, {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
       {"--seed", "-3"}};
   for (const auto& args : bad) {
     const auto r = ParseCommandLine(args);

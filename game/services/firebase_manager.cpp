@@ -1,0 +1,42 @@
+#include "game/services/firebase_manager.h"
+
+#include <memory>
+
+#include "engine/sdk/analytics_sdk.h"
+#include "game/app/platform.h"
+
+namespace game {
+
+namespace {
+std::unique_ptr<FirebaseManager> g_instance;
+}
+
+FirebaseManager& FirebaseManager::GetInstance() {
+  if (!g_instance) g_instance.reset(new FirebaseManager());
+  return *g_instance;
+}
+
+void FirebaseManager::DestroyInstance() {
+  g_instance.reset();
+}
+
+engine::Task<> FirebaseManager::InitializeFirebase() {
+  if (isInitialized) co_return;
+  try {
+    // Whatever status the check reports, the SDK is usable from here on; only an error is not.
+    (void)co_await Platform<engine::AnalyticsSdk>().CheckAndFixDependenciesAsync();
+    isInitialized = true;
+  } catch (const engine::TaskCanceled&) {
+    throw;
+  } catch (...) {
+    // Dropped on purpose: analytics stays off and the next logging call retries.
+  }
+}
+
+bool FirebaseManager::IsInitialized() {
+  if (isInitialized) return true;
+  Engine().tasks().Forget(InitializeFirebase());
+  return isInitialized;
+}
+
+}  // namespace game
