@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,7 +48,12 @@ struct DelayCase {
   float seconds;
   float timeScale;
   std::uint64_t resumesAtFrame;  // 0: not within the frames run
+  bool fromFrameHook = false;    // started in frame 1 before its resume phase, as a hook does
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Task<> WaitOnce(Wait wait, float seconds, const Time& time, std::uint64_t& resumedAt) {
   switch (wait) {
@@ -70,10 +76,15 @@ TEST_P(TaskDelayTest, ResumesAtTheFirstFrameWhoseClockReachesTheDelay) {
   const DelayCase& c = GetParam();
   time.timeScale = c.timeScale;
   std::uint64_t resumedAt = 0;
+  if (c.fromFrameHook) time.Advance(0.25);
   ::testing::internal::CaptureStderr();
   tasks.Forget(WaitOnce(c.wait, c.seconds, time, resumedAt));
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(resumedAt, 0u) << "never resumes inside the awaiting call";
+  if (c.fromFrameHook) {
+    tasks.Resume(time);
+    tasks.ResumeEndOfFrame(time);
+  }
   Frames(12);  // 0.25 s each
   EXPECT_EQ(resumedAt, c.resumesAtFrame);
 }
@@ -87,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"ScaledNeverEndsWhilePaused", Wait::Scaled, 0.5f, 0, 0},
                       DelayCase{"RealGoesOnWhilePaused", Wait::Real, 0.5f, 0, 2},
                       DelayCase{"RealIgnoresTheScale", Wait::Real, 0.5f, 0.5f, 2},
-                      DelayCase{"NextFrame", Wait::NextFrame, 0, 0, 1}),
+                      DelayCase{"NextFrame", Wait::NextFrame, 0, 0, 1},
+                      DelayCase{"ScaledZeroFromAFrameHook", Wait::Scaled, 0, 1, 2, true},
+                      DelayCase{"ScaledFromAFrameHook", Wait::Scaled, 0.25f, 1, 2, true},
+                      DelayCase{"NextFrameFromAFrameHook", Wait::NextFrame, 0, 1, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Task<> FramePhases(Log& log) {
