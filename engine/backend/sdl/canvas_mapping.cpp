@@ -1,0 +1,42 @@
+#include "engine/backend/sdl/canvas_mapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+CanvasMapping CanvasMapping::Fit(int outputWidth, int outputHeight) {
+  CanvasMapping m;
+  m.outputWidth = std::max(outputWidth, 1);
+  m.outputHeight = std::max(outputHeight, 1);
+  m.scale = std::min(static_cast<float>(m.outputWidth) / kCanvasWidth,
+                     static_cast<float>(m.outputHeight) / kCanvasHeight);
+  // Whole-pixel offsets keep the bars' edges crisp and text on pixel boundaries. The side that
+  // fits exactly can come out a hair negative in floats, which must not floor to -1.
+  const auto offset = [](int output, float canvas) {
+    return std::max(std::floor((static_cast<float>(output) - canvas) / 2 + 1e-3f), 0.0f);
+  };
+  m.offsetX = offset(m.outputWidth, kCanvasWidth * m.scale);
+  m.offsetY = offset(m.outputHeight, kCanvasHeight * m.scale);
+  return m;
+}
+
+PixelRect CanvasMapping::CanvasRectToPixels(const Rect& canvas) const {
+  const Vec2 topLeft = CanvasToPixel({canvas.x, canvas.y + canvas.h});
+  const Vec2 bottomRight = CanvasToPixel({canvas.x + canvas.w, canvas.y});
+  const int x0 = static_cast<int>(std::lround(topLeft.x));
+  const int y0 = static_cast<int>(std::lround(topLeft.y));
+  const int x1 = static_cast<int>(std::lround(bottomRight.x));
+  const int y1 = static_cast<int>(std::lround(bottomRight.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x);
+  const int y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w);
+  const int y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+}  // namespace engine
