@@ -1,0 +1,162 @@
+#include "engine/backend/sdl/event_translator.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+std::string KeyName(SDL_Keycode key) {
+  // Android's back button is the game's back key, which is Escape on the desktop.
+  if (key == SDLK_AC_BACK) return "escape";
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+InputEvent PointerEvent(InputEvent::Type type, Vec2 pixel, int pointer, const PointerSpace& space) {
+  InputEvent e;
+  e.type = type;
+  e.position = space.mapping.PixelToCanvas(pixel);
+  e.pointer = pointer;
+  return e;
+}
+
+Vec2 MousePixel(int x, int y, const PointerSpace& space) {
+  return {static_cast<float>(x) * space.pixelsPerPointX,
+          static_cast<float>(y) * space.pixelsPerPointY};
+}
+
+// Finger positions are fractions of the window, whatever its pixel density.
+Vec2 FingerPixel(float x, float y, const PointerSpace& space) {
+  return {x * static_cast<float>(space.mapping.outputWidth),
+          y * static_cast<float>(space.mapping.outputHeight)};
+}
+
+}  // namespace
+
+void EventTranslator::SetFocus(bool focused, std::vector<InputEvent>& out) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  InputEvent e;
+  e.type = focused ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost;
+  out.push_back(e);
+}
+
+void EventTranslator::Translate(const SDL_Event& event, const PointerSpace& space,
+                                std::vector<InputEvent>& out) {
+  using Type = InputEvent::Type;
+  switch (event.type) {
+    case SDL_QUIT: {
+      out.push_back({});  // Type::Quit is the default
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          SetFocus(true, out);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          SetFocus(false, out);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised_ = true;
+          SetFocus(false, out);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          // A window that is minimised loses focus; coming back is the app coming back, as a
+          // phone app returning from the background.
+          if (minimised_) {
+            minimised_ = false;
+            SetFocus(true, out);
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      minimised_ = true;
+      SetFocus(false, out);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      minimised_ = false;
+      SetFocus(true, out);
+      break;
+
+    // SDL echoes touches as mouse events (and, on some platforms, the mouse as touches); the
+    // echoes are dropped so each press arrives once.
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const Vec2 pixel = MousePixel(event.button.x, event.button.y, space);
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        if (down == mouseDown_) break;  // a release whose press we never saw
+        mouseDown_ = down;
+        out.push_back(PointerEvent(down ? Type::PointerDown : Type::PointerUp, pixel, 0, space));
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        out.push_back(
+            PointerEvent(down ? Type::SecondaryDown : Type::SecondaryUp, pixel, 0, space));
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      out.push_back(PointerEvent(Type::PointerMove,
+                                 MousePixel(event.motion.x, event.motion.y, space), 0, space));
+      break;
+    case SDL_FINGERDOWN: {
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      int pointer = 1;  // the lowest number no finger holds
+      while (std::any_of(fingers_.begin(), fingers_.end(),
+                         [pointer](const auto& f) { return f.second == pointer; })) {
+        ++pointer;
+      }
+      fingers_[event.tfinger.fingerId] = pointer;
+      out.push_back(PointerEvent(
+          Type::PointerDown, FingerPixel(event.tfinger.x, event.tfinger.y, space), pointer, space));
+      break;
+    }
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      const auto it = fingers_.find(event.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      const bool up = event.type == SDL_FINGERUP;
+      out.push_back(PointerEvent(up ? Type::PointerUp : Type::PointerMove,
+                                 FingerPixel(event.tfinger.x, event.tfinger.y, space), it->second,
+                                 space));
+      if (up) fingers_.erase(it);
+      break;
+    }
+
+    case SDL_KEYDOWN: {
+      std::string name = KeyName(event.key.keysym.sym);
+      if (name.empty()) break;
+      InputEvent e;
+      e.type = Type::KeyDown;
+      e.repeat = event.key.repeat != 0;
+      e.text = std::move(name);
+      out.push_back(std::move(e));
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      InputEvent e;
+      e.type = Type::TextInput;
+      e.text = event.text.text;
+      if (!e.text.empty()) out.push_back(std::move(e));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace engine
