@@ -1,0 +1,94 @@
+// The game's window: a resizable, high-DPI aware SDL window with a GPU or software renderer, the
+// canvas letterboxed into it, F11 for fullscreen, and SDL events turned into InputEvents. A frame
+// whose draw list did not change is neither redrawn nor presented, so an idle screen costs next
+// to nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/backend/input_events.h"
+#include "engine/backend/sdl/event_translator.h"
+#include "engine/backend/sdl/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+enum class RendererChoice : std::uint8_t {
+  Auto,      // the GPU renderer, unless OpenGL turns out to be a software rasteriser
+  Gpu,       // the GPU renderer whatever it is; software only if there is none
+  Software,  // SDL's software renderer, presented without a GL texture
+};
+
+// "auto", "gpu" or "software" (the value of --renderer=); nullopt for anything else.
+std::optional<RendererChoice> ParseRendererChoice(std::string_view text);
+
+// True when an OpenGL renderer string (GL_RENDERER) names a CPU rasteriser: llvmpipe, softpipe,
+// swrast. Case-insensitive; an empty string is not software (no GL to ask).
+bool IsSoftwareGlRenderer(std::string_view glRenderer);
+
+struct WindowOptions {
+  std::string title = "Bramblekin";
+  int width = 450;  // window coordinates (points), not pixels on a high-DPI screen
+  int height = 800;
+  RendererChoice renderer = RendererChoice::Auto;
+  std::string artRoot;   // folder holding the art, "<root>/<source>.svg"
+  std::string fontPath;  // may be empty: see FindFontPath
+};
+
+class SdlWindow {
+ public:
+  // Starts SDL's video subsystem and opens the window. Returns nullptr with one line on stderr
+  // when there is no display or no renderer at all.
+  static std::unique_ptr<SdlWindow> Create(const WindowOptions& options);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Drains SDL's queue. F11 also toggles fullscreen here (and is still reported); resizes and
+  // exposures mark the window for redrawing at the next Present.
+  std::vector<InputEvent> PumpEvents();
+
+  // Draws and presents `list` when `changed`, when the window needs it (first frame, resized,
+  // exposed, fullscreen toggled) and the window is not minimised. Returns whether it presented.
+  bool Present(const DrawList& list, bool changed);
+  // As above, with `changed` decided by comparing `list` with the last one drawn.
+  bool Present(const DrawList& list);
+
+  // Redraws the last list, saves it as PNG and presents. False (with one line) before the first
+  // frame or when the file cannot be written.
+  bool SaveScreenshot(const std::string& path);
+
+  void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
+  bool Minimised() const { return translator_.Minimised(); }
+  // Text typed is reported only while on; on mobile this also shows the on-screen keyboard.
+  void SetTextInput(bool on);
+
+  bool Software() const { return software_; }
+  // What was chosen and why, for --help style diagnostics ("opengl: Mesa Intel(R) ...").
+  const std::string& RendererDescription() const { return description_; }
+  SdlRenderer& Renderer() { return *renderer_; }
+  SDL_Window* RawWindow() const { return window_; }
+  PointerSpace Space() const;
+
+ private:
+  SdlWindow() = default;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  EventTranslator translator_;
+  bool software_ = false;
+  bool fullscreen_ = false;
+  bool dirty_ = true;
+  std::string description_;
+};
+
+}  // namespace engine
