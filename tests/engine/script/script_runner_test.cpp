@@ -1,0 +1,151 @@
+#include "engine/script/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/component.h"
+
+namespace engine {
+namespace {
+
+// Records the pointer state it sees each frame.
+class PointerProbe : public Component {
+ public:
+  explicit PointerProbe(Input* input) : input_(input) {}
+  std::vector<std::string> seen;
+
+ protected:
+  void OnFrame() override {
+    std::string s = std::to_string(engine().time().frameCount) + ":";
+    if (input_->pointerDown()) s += "down";
+    if (input_->pointerUp()) s += "up";
+    if (input_->KeyPressed("1")) s += "key1";
+    if (s.back() != ':') seen.push_back(s);
+  }
+
+ private:
+  Input* input_;
+};
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  static ScriptProbes MakeProbes() {
+    ScriptProbes probes;
+    probes.centerOf = [](GameObject* o) { return std::optional<Vec2>(o->WorldPosition().xy()); };
+    probes.textOf = [](GameObject* o) {
+      return std::optional<std::string>(o->name() + " says hi");
+    };
+    return probes;
+  }
+
+  ScriptTest() {
+    engine.AddSystem(FrameStage::Input, &beginFrame);
+    engine.AddSystem(FrameStage::Input, &runner);
+  }
+
+  // Runs frames until the script ends (or a limit).
+  int Run(const std::string& text) {
+    EXPECT_TRUE(runner.Parse("t.txt", text));
+    for (int i = 0; i < 10000 && !runner.finished(); ++i)
+      engine.RunFrame(1.0 / 60);
+    return runner.exitCode();
+  }
+
+  struct BeginFrame : FrameSystem {
+    explicit BeginFrame(Input* i) : input(i) {}
+    Input* input;
+    void RunFrameStage(Engine&) override { input->BeginFrame(); }
+  };
+
+  Engine engine;
+  Input input;
+  EventLog log{engine.time()};
+  ScriptProbes probes = MakeProbes();
+  BeginFrame beginFrame{&input};
+  ScriptRunner runner{engine, input, log, probes};
+};
+
+TEST_F(ScriptTest, TapIsDownAndUpOneFrameApartAndTheNextCommandWaitsForTheUp) {
+  GameObject* button = engine.CreateObject("button");
+  button->localPosition = {100, 200, 0};
+  auto* probe = engine.CreateObject("probe")->AddComponent<PointerProbe>(&input);
+  EXPECT_EQ(Run("frames 1\ntap button\nkey 1\n"), 0);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"2:down", "3:up", "4:key1"}));
+  EXPECT_EQ(input.pointerPosition(), (Vec2{100, 200}));
+}
+
+TEST_F(ScriptTest, WaitAdvancesWholeFrames) {
+  EXPECT_EQ(Run("wait 1\n"), 0);
+  EXPECT_EQ(engine.time().frameCount, 61u);  // 60 frames waited, the script ends in the next
+}
+
+TEST_F(ScriptTest, FailedExpectationReportsFileAndLine) {
+  engine.SetBuildList({"SceneTitle"});
+  engine.LoadSceneNow("SceneTitle");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("# comment\nexpect scene SceneTitle\n\nexpect scene SceneGame\nwait 5\n"), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "t.txt:4: expected scene SceneGame, found SceneTitle\n");
+  EXPECT_LT(engine.time().frameCount, 5u);
+}
+
+TEST_F(ScriptTest, ExpectationsTable) {
+  GameObject* root = engine.CreateObject("Root");
+  engine.CreateObject("hidden", root)->SetActive(false);
+  engine.CreateObject("greeting", root);
+  log.Record("analytics", {{"name", "game-food"}, {"params", nlohmann::json::object()}});
+  log.Record("analytics", {{"name", "button-share"}, {"params", {{"scene", "title"}}}});
+  log.Record("url", {{"url", "https://store.example/app"}});
+  struct Case {
+    const char* script;
+    int exit;
+  };
+  const Case cases[] = {
+      {"expect inactive Root/hidden", 0},
+      {"expect active Root/hidden", 1},
+      {"expect active Root/missing", 1},
+      {"expect text Root/greeting greeting says hi", 0},
+      {"expect text Root/greeting greeting", 1},
+      {"expect event game-food\nexpect event button-share scene=title", 0},
+      {"expect event button-share scene=game", 1},
+      {"expect event button-share\nexpect event game-food", 1},  // in order since the last
+      {"expect no event popExit", 0},
+      {"expect no event game-food", 1},
+      {"expect url https://store.example/", 0},
+      {"expect url https://other.example/", 1},
+      {"expect sound chick stopped", 0},
+      {"expect popup PopupExit", 1},
+      {"expect nonsense here", 1},
+  };
+  for (const Case& c : cases) {
+    ScriptRunner runner(engine, input, log, probes);
+    engine.AddSystem(FrameStage::Input, &runner);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(runner.Parse("t.txt", c.script));
+    for (int i = 0; i < 100 && !runner.finished(); ++i)
+      engine.RunFrame(1.0 / 60);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(runner.exitCode(), c.exit) << c.script;
+    engine.RemoveSystem(FrameStage::Input, &runner);
+  }
+}
+
+TEST_F(ScriptTest, MalformedScriptsAreRejectedWithTheirLine) {
+  const char* bad[] = {"jump 3", "tap", "wait", "drag 1 2 3", "type"};
+  for (const char* text : bad) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(runner.Parse("bad.txt", text)) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("bad.txt:1: ", 0), 0u) << text;
+  }
+}
+
+TEST_F(ScriptTest, DragHoldsThePointerAndEndsWithUpAtTheEnd) {
+  auto* probe = engine.CreateObject("probe")->AddComponent<PointerProbe>(&input);
+  EXPECT_EQ(Run("drag 0 0 100 0 0.5\n"), 0);
+  ASSERT_EQ(probe->seen.size(), 2u);
+  EXPECT_EQ(probe->seen[0], "1:down");
+  EXPECT_EQ(probe->seen[1], "31:up");
+  EXPECT_EQ(input.pointerPosition(), (Vec2{100, 0}));
+}
+
+}  // namespace
+}  // namespace engine
