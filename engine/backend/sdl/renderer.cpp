@@ -140,7 +140,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   PixelRect current = output;
   lastTextures_.assign(list.items.size(), nullptr);
   for (std::size_t i = 0; i < list.items.size(); ++i) {
-    const engine::DrawItem& item = list.items[i];
+    const DrawItem& item = list.items[i];
     if (!Drawable(item)) continue;
     PixelRect clip = canvas;
     if (item.clip) clip = Intersect(clip, mapping_.CanvasRectToPixels(*item.clip));
@@ -150,14 +150,14 @@ void SdlRenderer::Draw(const DrawList& list) {
       SDL_RenderSetClipRect(renderer_, clip == output ? nullptr : &r);
       current = clip;
     }
-    DrawItem(item, lastTextures_[i]);
+    DrawOne(item, lastTextures_[i]);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   lastList_ = list;
   hasDrawn_ = true;
 }
 
-void SdlRenderer::DrawItem(const engine::DrawItem& item, SDL_Texture*& used) {
+void SdlRenderer::DrawOne(const DrawItem& item, SDL_Texture*& used) {
   const Vec2 topLeft = mapping_.CanvasToPixel({item.rect.x, item.rect.y + item.rect.h});
   const float w = item.rect.w * mapping_.scale;
   const float h = item.rect.h * mapping_.scale;

@@ -45,7 +45,7 @@ class SdlRenderer {
   SDL_Renderer* Raw() const { return renderer_; }
 
  private:
-  void DrawItem(const DrawItem& item, SDL_Texture*& used);
+  void DrawOne(const DrawItem& item, SDL_Texture*& used);
 
   SDL_Renderer* renderer_;
   TextureCache textures_;
