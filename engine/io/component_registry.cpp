@@ -1,19 +1,25 @@
 #include "engine/io/component_registry.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "engine/io/utf8.h"
+
 namespace engine {
 namespace {
 
-// A short rendering of a bad value for an error line; long values are cut.
+// A short rendering of a bad value for an error line. Arrays and objects are only described:
+// dumping them would recurse as deep as the data goes.
 std::string Shown(const nlohmann::json& value) {
+  if (value.is_array()) return "an array of " + std::to_string(value.size());
+  if (value.is_object()) return "an object";
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   constexpr std::size_t kMax = 40;
   if (text.size() > kMax) text = text.substr(0, kMax) + "...";
-  return text;
+  return ToValidUtf8(text);  // the cut may split a character
 }
 
 bool ToFloat(const nlohmann::json& value, float& out) {
@@ -74,7 +80,7 @@ void FieldReader::WrongType(std::string_view name, std::string_view expected,
 void FieldReader::ReportUnreadFields() {
   if (!fields_.is_object()) return;
   for (const auto& [key, value] : fields_.items()) {
-    if (!read_.contains(key)) Error("unknown field '" + key + "'");
+    if (!read_.contains(key)) Error("unknown field '" + ToValidUtf8(key) + "'");
   }
 }
 
