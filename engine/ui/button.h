@@ -1,0 +1,52 @@
+// A button: raises OnClick once per tap (down and up on it, no drag in between). While it is
+// held, its target graphic (the Image on the same object, else any Graphic there) is tinted
+// darker. Not clickable while not interactable, disabled, or inside a fade group that is not
+// interactable; it still takes the pointer then, so a tap does not fall through to what is
+// behind it.
+#pragma once
+
+#include <optional>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+
+class FieldReader;
+class Graphic;
+
+class Button : public Component,
+               public PointerDownHandler,
+               public PointerUpHandler,
+               public PointerClickHandler {
+ public:
+  static constexpr Color kDefaultPressedTint{0.8f, 0.8f, 0.8f, 1};
+
+  Event<> OnClick;
+  bool interactable = true;
+  std::optional<Color> pressedColor;  // tint while held; kDefaultPressedTint when unset
+
+  // Fields: "interactable", "pressedColor" (optional colour).
+  void ReadFields(FieldReader& reader);
+
+  // interactable, enabled on an active object, and no fade group above says otherwise.
+  bool IsInteractable() const;
+  bool pressed() const { return pressed_; }
+
+  void OnPointerDown(const PointerEvent& event) override;
+  void OnPointerUp(const PointerEvent& event) override;
+  void OnPointerClick(const PointerEvent& event) override;
+
+ protected:
+  void OnDeactivated() override;
+
+ private:
+  Graphic* TargetGraphic() const;
+  void SetPressed(bool pressed);
+
+  bool pressed_ = false;
+};
+
+}  // namespace engine

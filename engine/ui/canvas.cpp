@@ -1,0 +1,18 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/io/component_registry.h"
+
+namespace engine {
+
+void Canvas::ReadFields(FieldReader& reader) {
+  reader.Read("sortOrder", sortOrder);
+}
+
+bool Canvas::isRootCanvas() const {
+  for (const GameObject* o = gameObject().parent(); o; o = o->parent()) {
+    if (const auto* c = o->GetComponent<Canvas>(); c && c->enabled()) return false;
+  }
+  return true;
+}
+
+}  // namespace engine

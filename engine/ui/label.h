@@ -1,0 +1,43 @@
+// A text label: UTF-8 text drawn inside its rect, broken at '\n' and, when wrap is on, at the
+// rect's width (the renderer's text cache does the breaking).
+#pragma once
+
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class FieldReader;
+
+// A component whose text the input scripts can read ("expect text"): labels, input fields.
+class TextSource {
+ public:
+  virtual const std::string& text() const = 0;
+
+ protected:
+  ~TextSource() = default;
+};
+
+class Label : public Graphic, public TextSource {
+ public:
+  float fontSize = 32;  // canvas units
+  TextAlign align = TextAlign::Center;
+  TextVAlign valign = TextVAlign::Middle;
+  bool wrap = true;
+
+  // Fields: "text", "fontSize", "color", "raycastTarget", "wrap", "alignment" (one of
+  // "UpperLeft" ... "LowerRight", or "Left" | "Center" | "Right"), "valign" ("Top" | "Middle" |
+  // "Bottom"; overrides the vertical part of "alignment").
+  void ReadFields(FieldReader& reader);
+
+  const std::string& text() const override { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+
+  bool BuildDrawItem(const GraphicPlacement& placement, DrawItem& out) const override;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace engine

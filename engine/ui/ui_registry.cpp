@@ -1,0 +1,25 @@
+#include "engine/ui/ui_registry.h"
+
+#include "engine/io/component_registry.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/fade_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void RegisterUiComponents(ComponentRegistry& registry) {
+  registry.Register<Canvas>("Canvas");
+  registry.Register<RectTransform>("RectTransform");
+  registry.Register<Image>("Image");
+  registry.Register<Label>("Text");
+  registry.Register<Button>("Button");
+  registry.Register<FadeGroup>("CanvasGroup");
+  registry.Register<Mask>("Mask");
+  registry.Register<Mask>("RectMask2D");
+}
+
+}  // namespace engine
