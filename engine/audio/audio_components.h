@@ -1,0 +1,11 @@
+// Scene-data names of the sound components: "AudioSource" (SoundPlayer) and "AudioListener".
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+// Call once at start-up, before scenes are loaded.
+void RegisterAudioComponents(ComponentRegistry& registry);
+
+}  // namespace engine
