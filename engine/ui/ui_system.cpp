@@ -197,18 +197,20 @@ void Send(GameObject* object, const char* what, Call call) {
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
 
-UiSystem::~UiSystem() {
-  if (installed_) {
-    engine_.RemoveSystem(FrameStage::Pointer, &pointerStage_);
-    engine_.RemoveSystem(FrameStage::Draw, &drawStage_);
-  }
-}
+UiSystem::~UiSystem() = default;
 
 void UiSystem::Install() {
   if (installed_) return;
   installed_ = true;
   engine_.AddSystem(FrameStage::Pointer, &pointerStage_);
   engine_.AddSystem(FrameStage::Draw, &drawStage_);
+}
+
+void UiSystem::Uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  engine_.RemoveSystem(FrameStage::Pointer, &pointerStage_);
+  engine_.RemoveSystem(FrameStage::Draw, &drawStage_);
 }
 
 void UiSystem::Stage::RunFrameStage(Engine& engine) {

@@ -3,9 +3,11 @@
 //
 // One UiSystem per engine, provided as a service. The engine runs a FrameSystem per stage, so
 // the system has one member per stage; Install() registers both (pointerStage() at
-// FrameStage::Pointer, drawStage() at FrameStage::Draw) and the destructor takes them out
-// again. RunFrameStage, the FrameSystem entry of the object itself, does both steps in a row,
-// for a caller that drives the interface outside the engine's frame.
+// FrameStage::Pointer, drawStage() at FrameStage::Draw). The engine frees its services after
+// its stage lists, so the destructor cannot take them out: keep an installed UiSystem alive as
+// long as its engine (providing it does that), or call Uninstall() first. RunFrameStage, the
+// FrameSystem entry of the object itself, does both steps in a row, for a caller that drives the
+// interface outside the engine's frame.
 //
 // Pointer dispatch follows engine/ui/pointer_events.h with the primary pointer of the Input
 // service; the secondary pointer is ignored. Hits: the topmost Graphic with raycastTarget on
@@ -46,6 +48,7 @@ class UiSystem : public FrameSystem {
 
   // Registers the two stages with the engine; a second call does nothing.
   void Install();
+  void Uninstall();
   FrameSystem& pointerStage() { return pointerStage_; }
   FrameSystem& drawStage() { return drawStage_; }
 
