@@ -1,17 +1,49 @@
-// Bramblekin: command line, then the host loop.
+// Bramblekin: command line, build settings, then the host loop.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/backend/headless/headless_host.h"
-#include "engine/core/engine.h"
+#include "engine/backend/host.h"
+#include "engine/io/component_registry.h"
+#include "game/app/build_settings.h"
 #include "game/app/command_line.h"
+#include "game/app/game_components.h"
+
+namespace {
+
+engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
+  engine::HostOptions h;
+  h.headless = o.headless;
+  h.frames = o.frames;
+  h.scriptPath = o.scriptPath;
+  h.eventsPath = o.eventsPath;
+  if (!o.screenshotDir.empty()) h.screenshotDir = o.screenshotDir;
+  h.seed = o.seed;
+  h.dataDir = o.dataDir;
+  h.lang = o.lang;
+  h.offline = o.offline;
+  switch (o.renderer) {
+    case game::LaunchOptions::Renderer::Auto:
+      h.renderer = engine::RendererChoice::Auto;
+      break;
+    case game::LaunchOptions::Renderer::Gpu:
+      h.renderer = engine::RendererChoice::Gpu;
+      break;
+    case game::LaunchOptions::Renderer::Software:
+      h.renderer = engine::RendererChoice::Software;
+      break;
+  }
+  return h;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const game::ParseResult parsed = game::ParseCommandLine(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "bramblekin: %s\n", parsed.error.c_str());
+    std::fprintf(stderr, "bramblekin: %s (see --help)\n", parsed.error.c_str());
     return 2;
   }
   const game::LaunchOptions& options = parsed.options;
@@ -24,13 +56,24 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (!options.headless) {
-    std::fprintf(stderr, "bramblekin: the window is not built yet; running the headless host\n");
+  engine::Host host(ToHostOptions(options));
+  if (!host.Init()) return 1;
+
+  const auto settings = game::BuildSettings::Load(host.assetRoot() / "Settings" / "build.json");
+  if (!settings) return 1;
+  game::BuildSettings::SetCurrent(*settings);
+
+  engine::Engine& engine = host.engine();
+  game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
+  const auto& scenes = game::BuildList();
+  engine.SetBuildList(scenes);
+  const std::string first = options.startScene.empty() ? scenes.front() : options.startScene;
+  std::error_code ec;
+  if (first.find_first_of("/\\.") != std::string::npos ||
+      !std::filesystem::is_regular_file(host.assetRoot() / "Scenes" / (first + ".json"), ec)) {
+    std::fprintf(stderr, "bramblekin: --scene: no scene named '%s'\n", first.c_str());
+    return 2;
   }
-  engine::Engine engine;
-  engine::HeadlessHost host(engine);
-  const long frames = options.frames.value_or(600);
-  host.StepFrames(static_cast<int>(frames));
-  std::printf("bramblekin: ran %ld headless frames\n", frames);
-  return 0;
+  if (!engine.LoadSceneNow(first)) return 1;
+  return host.Run();
 }

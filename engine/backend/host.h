@@ -1,0 +1,91 @@
+// The host: builds the engine with all its services, the window (or the headless offscreen
+// target), the input script and the event log, and runs the frame loop until quit.
+//
+// The game adds its components to the registry, sets the build list and the first scene, then
+// calls Run. The host is the one place where the engine's pieces meet the operating system.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/backend/sdl/window.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+
+namespace engine {
+
+class EventLog;
+class PreferenceStore;
+class ScriptRunner;
+class OffscreenTarget;
+class UiSystem;
+class AudioService;
+
+struct HostOptions {
+  bool headless = false;
+  std::optional<long> frames;  // stop after this many frames
+  std::string scriptPath;      // input script, or empty
+  std::string eventsPath;      // event log file, or empty
+  std::string screenshotDir = ".";
+  std::optional<std::uint32_t> seed;
+  std::filesystem::path dataDir;    // empty: the user's data folder
+  std::filesystem::path assetRoot;  // empty: found next to the program or in the source tree
+  RendererChoice renderer = RendererChoice::Auto;
+  bool offline = false;
+  std::string lang;
+};
+
+class Host : public FrameSystem {
+ public:
+  explicit Host(HostOptions options);
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  ~Host() override;
+
+  // Opens the window or the offscreen target and provides every service. False, with one line
+  // on stderr, when the game cannot run here (no display without --headless, no assets).
+  bool Init();
+
+  // Runs frames until quit, the script's end or --frames; flushes preferences. Returns the
+  // process exit code (the script's, or 0).
+  int Run();
+
+  Engine& engine() { return engine_; }
+  EventLog& events() { return *events_; }
+  const HostOptions& options() const { return options_; }
+  const std::filesystem::path& assetRoot() const { return options_.assetRoot; }
+
+  // The folder holding Resources/, Scenes/ and Art/: $BRAMBLEKIN_ASSETS, then
+  // <program>/../share/bramblekin/assets, then the source tree's assets/.
+  static std::filesystem::path FindAssetRoot();
+
+  // What the script's "expect popup" compares with: the name of the topmost shown popup.
+  void SetPopupProbe(std::function<std::string()> probe) { popupProbe_ = std::move(probe); }
+
+  // Input stage: window events (or none) into the Input service, focus and quit.
+  void RunFrameStage(Engine& engine) override;
+
+ private:
+  void ProvideServices();
+  void ApplyEvents();
+  void DrawFrame();
+  bool Screenshot(const std::string& path);
+  void OnFocusChanged(bool focused);
+
+  HostOptions options_;
+  Engine engine_;
+  std::shared_ptr<Input> input_;
+  std::shared_ptr<EventLog> events_;
+  std::shared_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<SdlWindow> window_;
+  std::unique_ptr<OffscreenTarget> offscreen_;
+  std::unique_ptr<ScriptRunner> script_;
+  std::shared_ptr<UiSystem> ui_;
+  std::function<std::string()> popupProbe_;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "game/app/build_settings.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "engine/io/settings.h"
+
+namespace game {
+
+namespace {
+
+struct RequiredText {
+  const char* path;
+  std::string BuildSettings::*member;
+};
+
+constexpr RequiredText kTexts[] = {
+    {"ads/banner", &BuildSettings::adBanner},
+    {"ads/interstitial", &BuildSettings::adInterstitial},
+    {"ads/reward", &BuildSettings::adReward},
+    {"ads/opening", &BuildSettings::adOpening},
+    {"app/package", &BuildSettings::packageName},
+    {"app/storeId", &BuildSettings::storeId},
+    {"links/store", &BuildSettings::storeLink},
+    {"links/helpDesk", &BuildSettings::helpDeskLink},
+    {"links/channel", &BuildSettings::channelLink},
+    {"links/website", &BuildSettings::websiteLink},
+    {"links/share", &BuildSettings::shareLink},
+    {"links/videoSearch", &BuildSettings::videoSearchLink},
+    {"server/crossPromotion", &BuildSettings::crossPromotionUrl},
+    {"video/watch", &BuildSettings::videoWatchLink},
+    {"video/thumbnail", &BuildSettings::videoThumbnailLink},
+};
+
+BuildSettings& CurrentSettings() {
+  static BuildSettings settings;
+  return settings;
+}
+
+bool Fail(const std::filesystem::path& file, const std::string& what) {
+  std::fprintf(stderr, "settings: %s: %s\n", file.string().c_str(), what.c_str());
+  return false;
+}
+
+bool ReadVideos(const nlohmann::json& root, const std::filesystem::path& file,
+                std::vector<BestVideo>& out) {
+  const nlohmann::json* list = engine::FindSetting(root, "video/list");
+  if (!list || !list->is_array()) return Fail(file, "\"video/list\" must be an array");
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& entry = (*list)[i];
+    const auto id = entry.is_object() ? entry.find("id") : entry.end();
+    const auto views = entry.is_object() ? entry.find("views") : entry.end();
+    if (!entry.is_object() || id == entry.end() || !id->is_string() || views == entry.end() ||
+        !views->is_number_integer())
+      return Fail(file, "\"video/list\" entry " + std::to_string(i) +
+                            " must be {\"id\": text, \"views\": integer}");
+    out.push_back({id->get<std::string>(), views->get<long>()});
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& file) {
+  const std::optional<nlohmann::json> root = engine::LoadSettings(file);
+  if (!root) return std::nullopt;
+  BuildSettings settings;
+  for (const RequiredText& text : kTexts) {
+    const nlohmann::json* value = engine::FindSetting(*root, text.path);
+    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) {
+      Fail(file, std::string("\"") + text.path + "\" must be a non-empty text");
+      return std::nullopt;
+    }
+    settings.*text.member = value->get<std::string>();
+  }
+  if (!ReadVideos(*root, file, settings.bestVideos)) return std::nullopt;
+  return settings;
+}
+
+const BuildSettings& BuildSettings::Current() {
+  return CurrentSettings();
+}
+
+void BuildSettings::SetCurrent(BuildSettings settings) {
+  CurrentSettings() = std::move(settings);
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+// Every game component that scene and template files can name, by its type name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry);
+
+// The scenes of the build, in build order: the start-up scene first, the title right after it.
+const std::vector<std::string>& BuildList();
+
+}  // namespace game

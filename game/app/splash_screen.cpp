@@ -1,0 +1,144 @@
+#include "game/app/splash_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/random.h"
+#include "engine/ui/image.h"
+#include "game/app/game_scene_manager.h"
+#include "game/app/platform.h"
+#include "game/services/ad_mob_gdpr_manager.h"
+#include "game/services/ad_mob_manager.h"
+#include "game/services/firebase_manager.h"
+#include "game/ui/localizing_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kTimeout = 10;
+
+engine::Color HsvToRgb(float h, float s, float v) {
+  const float sector = h * 6;
+  const int i = static_cast<int>(std::floor(sector)) % 6;
+  const float f = sector - std::floor(sector);
+  const float p = v * (1 - s);
+  const float q = v * (1 - f * s);
+  const float t = v * (1 - (1 - f) * s);
+  switch (i) {
+    case 0:
+      return {v, t, p, 1};
+    case 1:
+      return {q, v, p, 1};
+    case 2:
+      return {p, v, t, 1};
+    case 3:
+      return {p, q, v, 1};
+    case 4:
+      return {t, p, v, 1};
+    default:
+      return {v, p, q, 1};
+  }
+}
+
+}  // namespace
+
+engine::Color SplashScreen::ProgressColor(float value) {
+  const float hue = std::fmod(value + 0.5f, 1.0f);
+  return HsvToRgb(hue < 0 ? hue + 1 : hue, 0.7f, 0.7f);
+}
+
+void SplashScreen::OnCreated() {
+  engine::GameObject& root = gameObject();
+  logo = root.Find("logo");
+  progress = root.Find("progress");
+  if (progress) {
+    txt_transform = progress->Find("txt");
+    progressBar = progress->Find("bar/maskgroup/mask");
+    if (engine::GameObject* bar = progress->Find("bar/maskgroup/img_bar"))
+      img_bar = bar->GetComponent<engine::Image>();
+  }
+  if (logo) logo->SetActive(true);
+  if (progress) progress->SetActive(false);
+}
+
+void SplashScreen::OnFirstFrame() {
+  engine::Time& time = engine().time();
+  time.vSyncCount = 0;
+  time.targetFrameRate = 60;
+  engine().tasks().Forget(StartAsync(cancel.Token()));
+}
+
+void SplashScreen::OnDestroyed() {
+  cancel.Cancel();
+}
+
+engine::Task<> SplashScreen::StartAsync(engine::CancellationToken token) {
+  const double startTime = engine().time().time;
+  co_await ProcessInit(token);
+  const double logoLeft = startTime + 1 - engine().time().time;
+  co_await engine::Delay(static_cast<float>(std::max(0.0, logoLeft)), token);
+  co_await PrograssAsync(token);
+  engine().LoadScene(engine().activeSceneIndex() + 1);
+}
+
+engine::Task<> SplashScreen::ProcessInit(engine::CancellationToken token) {
+  LocalizingManager::Init();
+  co_await FirebaseManager::GetInstance().InitializeFirebase();
+  co_await engine::WaitEndOfFrame(token);
+  GameSceneManager::GetInstance().SetSceneName("init");
+
+  isSuccess = false;
+  if (!onAdsReady) onAdsReady = [this] { isSuccess = true; };
+  AdMobGDPRManager::GetInstance().Init([this] { AdMobManager::GetInstance().Init(onAdsReady); });
+  while (!isSuccess)
+    co_await engine::WaitEndOfFrame(token);
+}
+
+engine::Task<> SplashScreen::PrograssAsync(engine::CancellationToken token) {
+  if (logo) logo->SetActive(false);
+  if (progress) progress->SetActive(true);
+  RefreshRandomText();
+  SetBarFill(0);
+
+  const float timeout = kTimeout;
+  float elapsed = 0;
+  float dx = 0;
+  bool isOpeningAdReady = false;
+  while (dx + 0.1f < timeout) {
+    co_await engine::WaitEndOfFrame(token);
+    const float frameTime = engine().time().deltaTime;
+    if (isOpeningAdReady) {
+      elapsed = timeout;
+    } else if (elapsed < timeout) {
+      elapsed += frameTime;
+    } else {
+      elapsed = timeout;
+    }
+    dx = std::min(dx + std::max((elapsed - dx) * 4 * frameTime, 10 * frameTime), elapsed);
+    SetBarFill(dx / timeout * 0.7f + 0.3f);
+    PrograssColorChange(dx / timeout);
+    isOpeningAdReady = AdMobManager::GetInstance().IsOpeningAdReady();
+  }
+  SetBarFill(1);
+  PrograssColorChange(1);
+  co_await engine::WaitEndOfFrame(token);
+}
+
+void SplashScreen::PrograssColorChange(float value) {
+  if (img_bar) img_bar->color = ProgressColor(value);
+}
+
+void SplashScreen::RefreshRandomText() {
+  if (!txt_transform || txt_transform->childCount() == 0) return;
+  const int count = static_cast<int>(txt_transform->childCount());
+  const int chosen = Platform<engine::Random>().Range(0, count);
+  for (int i = 0; i < count; ++i)
+    txt_transform->child(i)->SetActive(i == chosen);
+}
+
+void SplashScreen::SetBarFill(float fraction) {
+  if (progressBar) progressBar->localScale = {fraction, 1, 1};
+}
+
+}  // namespace game
