@@ -27,7 +27,9 @@ class AudioServiceTest : public ::testing::Test {
   AudioServiceTest() {
     test::WriteSound(folder, "Sounds/short.wav", test::WavBytes(8000, 1, 800));
     test::WriteSound(folder, "Sounds/long.wav", test::WavBytes(8000, 1, 8000));
-    audio = &AudioService::Install(engine, std::make_unique<SilentAudioBackend>());
+    auto backend = std::make_unique<SilentAudioBackend>();
+    silent = backend.get();
+    audio = &AudioService::Install(engine, std::move(backend));
     audio->SetClipResolver(AudioService::FolderResolver(folder.path()));
     audio->OnSoundChanged.Add(
         [this](const std::string& name, bool started) {
@@ -51,6 +53,7 @@ class AudioServiceTest : public ::testing::Test {
   Log log;  // outlives the engine, whose teardown still reports stops
   Engine engine;
   AudioService* audio = nullptr;
+  SilentAudioBackend* silent = nullptr;
 };
 
 TEST_F(AudioServiceTest, PlayerReportsStartStopRestartAndNaturalEnd) {
@@ -82,7 +85,7 @@ TEST_F(AudioServiceTest, PlayerReportsStartStopRestartAndNaturalEnd) {
   EXPECT_EQ(Take(), (Log{"long stop"}));
 }
 
-TEST_F(AudioServiceTest, LoopingPlayerPlaysOnAtZeroVolume) {
+TEST_F(AudioServiceTest, LoopingPlayerPlaysOnSilentlyUntilTurnedUp) {
   SoundPlayer* music = MakePlayer("Sounds/short");
   music->SetVolume(0);
   music->SetLoop(true);
@@ -91,6 +94,13 @@ TEST_F(AudioServiceTest, LoopingPlayerPlaysOnAtZeroVolume) {
   EXPECT_TRUE(music->isPlaying());
   EXPECT_LT(music->time(), 0.1);
   EXPECT_EQ(Take(), (Log{"short start"}));
+
+  // Turning the music up reaches the running voice at once (the silent backend numbers voices
+  // from 1).
+  EXPECT_EQ(silent->Volume(1), 0);
+  music->SetVolume(0.55f);
+  EXPECT_EQ(silent->Volume(1), 0.55f);
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(AudioServiceTest, SwitchingThePlayerOffStopsItsSound) {
