@@ -1,0 +1,12 @@
+#include "engine/anim/anim_registry.h"
+
+#include "engine/anim/animation_player.h"
+#include "engine/io/component_registry.h"
+
+namespace engine {
+
+void RegisterAnimComponents(ComponentRegistry& registry) {
+  registry.Register<AnimationPlayer>("Animator");
+}
+
+}  // namespace engine
