@@ -10,6 +10,9 @@
 #include "engine/anim/clip_events.h"
 #include "engine/core/engine.h"
 #include "engine/io/component_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {
@@ -109,7 +112,6 @@ void AnimationPlayer::OnDeactivated() {
 void AnimationPlayer::Bind() {
   if (bound_) return;
   bound_ = true;
-  if (const auto* ui = engine().Service<AnimatedUiAccess>()) ui_ = *ui;
   AnimationLibrary& library = AnimationLibrary::For(engine());
   for (Layer& layer : layers_) {
     for (const auto& [name, path] : layer.spec.states) {
@@ -149,16 +151,15 @@ void AnimationPlayer::CaptureDefault(Binding& b) {
   GameObject& o = *b.target.get();
   b.hasDefault = true;
   switch (b.property) {
-    case ClipProperty::Position: {
-      Vec2 anchored;
-      if (ui_.getAnchoredPosition && ui_.getAnchoredPosition(o, anchored)) {
+    case ClipProperty::Position:
+      // A rectangle's anchored position decides where it sits; its localPosition is derived.
+      if (const auto* rect = o.GetComponent<RectTransform>()) {
         b.onRect = true;
-        b.defaults = {anchored.x, anchored.y, 0, 0};
+        b.defaults = {rect->anchoredPosition.x, rect->anchoredPosition.y, 0, 0};
       } else {
         b.defaults = {o.localPosition.x, o.localPosition.y, o.localPosition.z, 0};
       }
       break;
-    }
     case ClipProperty::Scale:
       b.defaults = {o.localScale.x, o.localScale.y, o.localScale.z, 0};
       break;
@@ -169,14 +170,20 @@ void AnimationPlayer::CaptureDefault(Binding& b) {
       b.defaults[0] = o.activeSelf() ? 1.0f : 0.0f;
       break;
     case ClipProperty::Color:
-    case ClipProperty::Alpha: {
-      Color c;
-      b.hasDefault = ui_.getColor && ui_.getColor(o, c);
-      b.defaults = {c.r, c.g, c.b, c.a};
+    case ClipProperty::Alpha:
+      if (const auto* graphic = o.GetComponent<Graphic>()) {
+        const Color c = graphic->color;
+        b.defaults = {c.r, c.g, c.b, c.a};
+      } else {
+        b.hasDefault = false;
+      }
       break;
-    }
     case ClipProperty::Sprite:
-      b.hasDefault = ui_.getSprite && ui_.getSprite(o, b.defaultSprite);
+      if (const auto* image = o.GetComponent<Image>()) {
+        b.defaultSprite = image->sprite;
+      } else {
+        b.hasDefault = false;
+      }
       break;
   }
 }
@@ -358,10 +365,10 @@ void AnimationPlayer::Write(Binding& b, const ClipTrack& track, double time) {
   const auto& v = s.value;
   switch (b.property) {
     case ClipProperty::Position:
-      if (b.onRect) {
-        if (ui_.setAnchoredPosition) ui_.setAnchoredPosition(*o, Vec2{v[0], v[1]});
-      } else {
+      if (!b.onRect) {
         o->localPosition = {v[0], v[1], s.count > 2 ? v[2] : o->localPosition.z};
+      } else if (auto* rect = o->GetComponent<RectTransform>()) {
+        rect->anchoredPosition = {v[0], v[1]};
       }
       break;
     case ClipProperty::Scale:
@@ -374,26 +381,20 @@ void AnimationPlayer::Write(Binding& b, const ClipTrack& track, double time) {
       o->SetActive(v[0] > 0.5f);
       break;
     case ClipProperty::Color:
-    case ClipProperty::Alpha: {
-      Color c;
-      if (!ui_.getColor || !ui_.setColor || !ui_.getColor(*o, c)) break;
-      Color next = c;
-      if (b.property == ClipProperty::Alpha) {
-        next.a = v[0];
-      } else {
-        next = {v[0], v[1], v[2], s.count > 3 ? v[3] : c.a};
+    case ClipProperty::Alpha:
+      if (auto* graphic = o->GetComponent<Graphic>()) {
+        Color& c = graphic->color;
+        if (b.property == ClipProperty::Alpha) {
+          c.a = v[0];
+        } else {
+          c = {v[0], v[1], v[2], s.count > 3 ? v[3] : c.a};
+        }
       }
-      // Unchanged colours are not written, so a held pose does not keep the screen redrawing.
-      if (!(next == c)) ui_.setColor(*o, next);
       break;
-    }
-    case ClipProperty::Sprite: {
-      std::string current;
-      if (!ui_.setSprite || (ui_.getSprite && ui_.getSprite(*o, current) && current == *s.sprite))
-        break;
-      ui_.setSprite(*o, *s.sprite);
+    case ClipProperty::Sprite:
+      if (auto* image = o->GetComponent<Image>(); image && image->sprite != *s.sprite)
+        image->SetSprite(*s.sprite);
       break;
-    }
   }
 }
 

@@ -32,7 +32,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/animated_ui.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -148,7 +147,6 @@ class AnimationPlayer : public Component {
 
   std::vector<Layer> layers_;
   std::vector<Binding> bindings_;
-  AnimatedUiAccess ui_;  // copied at binding: a replaced service must not dangle
   bool playOnStart_ = true;
   bool bound_ = false;
   bool applying_ = false;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/anim/anim_registry.h"
-#include "engine/anim/animated_ui.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/clip_events.h"
 #include "engine/core/engine.h"
 #include "engine/io/component_registry.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {
@@ -349,50 +351,34 @@ TEST_F(AnimationPlayerTest, HandlerThatDeactivatesThePlayerEndsItsEvents) {
   EXPECT_EQ(body->localPosition, (Vec3{1, 2, 3})) << "no pose written after the rebind";
 }
 
-TEST_F(AnimationPlayerTest, InterfacePropertiesGoThroughTheProvidedAccess) {
-  std::map<GameObject*, Vec2> anchored{{body, {7, 8}}};
-  std::map<GameObject*, Color> colors{{body, {0.2f, 0.4f, 0.6f, 1}}};
-  std::map<GameObject*, std::string> sprites{{body, "eye_0"}};
-  int colorWrites = 0;
-  AnimatedUiAccess ui;
-  ui.getAnchoredPosition = [&](GameObject& o, Vec2& out) {
-    return anchored.contains(&o) && (out = anchored[&o], true);
-  };
-  ui.setAnchoredPosition = [&](GameObject& o, Vec2 v) { anchored[&o] = v; };
-  ui.getColor = [&](GameObject& o, Color& out) {
-    return colors.contains(&o) && (out = colors[&o], true);
-  };
-  ui.setColor = [&](GameObject& o, Color c) {
-    colors[&o] = c;
-    ++colorWrites;
-  };
-  ui.getSprite = [&](GameObject& o, std::string& out) {
-    return sprites.contains(&o) && (out = sprites[&o], true);
-  };
-  ui.setSprite = [&](GameObject& o, const std::string& s) { sprites[&o] = s; };
-  engine.Provide(std::make_shared<AnimatedUiAccess>(ui));
+TEST_F(AnimationPlayerTest, InterfaceObjectsAnimateTheirRectangleColourAndSprite) {
+  auto* rect = body->AddComponent<RectTransform>();
+  rect->anchoredPosition = {7, 8};
+  auto* image = body->AddComponent<Image>();
+  image->color = {0.2f, 0.4f, 0.6f, 1};
+  image->sprite = "eye_0";
+  auto* label = light->AddComponent<Label>();
   AddClip("skin", R"({"name": "skin", "length": 1, "tracks": [
     {"path": "body", "property": "position", "keys": [[0, [0, 0]], [1, [10, 20]]]},
     {"path": "body", "property": "alpha", "keys": [[0, 1], [1, 0]]},
-    {"path": "body", "property": "sprite", "keys": [[0, "eye_0"], [0.5, "eye_1"]]}]})");
+    {"path": "body", "property": "sprite", "keys": [[0, "eye_0"], [0.5, "eye_1"]]},
+    {"path": "body/light", "property": "color", "keys": [[0, [1, 0, 0]], [1, [0, 0, 1]]]}]})");
 
   AnimationPlayer* player = MakePlayer({Layer("", {"skin"})});
   player->Play("skin", 0, 0.75f);
-  EXPECT_EQ(anchored[body], (Vec2{7.5f, 15}));
+  EXPECT_EQ(rect->anchoredPosition, (Vec2{7.5f, 15}));
   EXPECT_EQ(body->localPosition, (Vec3{1, 2, 3})) << "a rectangle moves, not the transform";
-  EXPECT_FLOAT_EQ(colors[body].a, 0.25f);
-  EXPECT_FLOAT_EQ(colors[body].g, 0.4f) << "alpha leaves the colour alone";
-  EXPECT_EQ(sprites[body], "eye_1");
-
-  Frames(2);  // finished and held: nothing changes any more, so nothing is written
-  const int writes = colorWrites;
-  Frames(2);
-  EXPECT_EQ(colorWrites, writes);
+  EXPECT_FLOAT_EQ(image->color.a, 0.25f);
+  EXPECT_FLOAT_EQ(image->color.g, 0.4f) << "alpha leaves the colour alone";
+  EXPECT_EQ(image->sprite, "eye_1");
+  EXPECT_FLOAT_EQ(label->color.b, 0.75f);
+  EXPECT_EQ(label->color.a, 1) << "three numbers leave alpha alone";
 
   player->Rebind();
-  EXPECT_EQ(anchored[body], (Vec2{7, 8}));
-  EXPECT_EQ(colors[body], (Color{0.2f, 0.4f, 0.6f, 1}));
-  EXPECT_EQ(sprites[body], "eye_0");
+  EXPECT_EQ(rect->anchoredPosition, (Vec2{7, 8}));
+  EXPECT_EQ(image->color, (Color{0.2f, 0.4f, 0.6f, 1}));
+  EXPECT_EQ(image->sprite, "eye_0");
+  EXPECT_EQ(label->color, Color{});
 }
 
 TEST(AnimatorFields, ReadFromSceneData) {
