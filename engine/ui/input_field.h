@@ -1,0 +1,89 @@
+// A one-line text entry: a tap focuses it, typed text goes in while it is focused, a tap
+// anywhere else (or "return") ends the edit.
+//
+// Scene fields ("InputField"): "text", "characterLimit" (code points, 0 = no limit),
+// "interactable", "textComponent" (child path of the Label that shows the text), "placeholder"
+// (child path of an object shown while the text is empty).
+//
+// Only the focused field reads Input; focusing one field ends the edit of any other. Text is
+// kept as valid UTF-8 without control characters, and the limit never cuts a character in two.
+// While focused, a caret blinks after the text every 0.5 s of real time: a thin Image on a
+// child object "caret" of the text label, placed by an estimate of the text's width (the
+// interface layer has no font metrics; the estimate suits one line of NanumGothic).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/ui/label.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+
+class FieldReader;
+class Image;
+
+class InputField : public Component,
+                   public PointerDownHandler,
+                   public PointerClickHandler,
+                   public TextSource {
+ public:
+  void ReadFields(FieldReader& reader);
+
+  const std::string& text() const override { return text_; }
+  // Replaces the text (repaired, control characters dropped, cut to the limit); raises
+  // OnValueChanged when that changes it.
+  void SetText(std::string_view text);
+  void SetTextWithoutNotify(std::string_view text);
+
+  int characterLimit = 0;
+  bool interactable = true;
+
+  // Raised with the new text after every change.
+  Event<const std::string&> OnValueChanged;
+  // Raised with the text when an edit ends: "return", a tap elsewhere, Unfocus, another field
+  // taking the focus, or the field being deactivated.
+  Event<const std::string&> OnEndEdit;
+
+  bool focused() const { return focused_; }
+  // Focuses the field when it is interactable; ends the edit of any other focused field.
+  void Focus();
+  // Ends the edit (raises OnEndEdit) when focused; otherwise nothing.
+  void Unfocus();
+
+  bool IsInteractable() const;
+  Label* textComponent() const { return label_.get(); }
+
+  // Takes the press itself, so a scroll view or other press handler above it cannot take the
+  // gesture and swallow the click.
+  void OnPointerDown(const PointerEvent&) override {}
+  void OnPointerClick(const PointerEvent& event) override;
+
+ protected:
+  void OnCreated() override;
+  void OnDeactivated() override;
+  void OnFrame() override;
+
+ private:
+  void Change(std::string text, bool notify);
+  void Append(std::string_view typed);
+  void EraseLast(int count);
+  // Label text, placeholder and caret from the current state.
+  void Show();
+  void MakeCaret();
+  void PlaceCaret();
+
+  std::string text_;
+  std::string labelPath_;
+  std::string placeholderPath_;
+  Ref<Label> label_;
+  Ref<GameObject> placeholder_;
+  Ref<GameObject> caret_;
+  bool focused_ = false;
+  double focusTime_ = 0;  // real seconds when the caret started blinking
+};
+
+}  // namespace engine

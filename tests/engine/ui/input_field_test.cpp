@@ -1,0 +1,187 @@
+#include "engine/ui/input_field.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/io/component_registry.h"
+#include "engine/ui/label.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Two fields, "name" (tapped at its centre, kNameAt) and "other", each with a text label and a
+// placeholder.
+class InputFieldTest : public test::UiFixture {
+ protected:
+  static constexpr Vec2 kNameAt{300, 540};
+  static constexpr Vec2 kOtherAt{300, 240};
+
+  InputFieldTest() {
+    canvas = MakeCanvas("Canvas");
+    field = MakeField("name", {100, 500, 400, 80}, 0);
+    other = MakeField("other", {100, 200, 400, 80}, 0);
+    field->OnValueChanged.Add([this](const std::string& t) { log.push_back("changed " + t); });
+    field->OnEndEdit.Add([this](const std::string& t) { log.push_back("end " + t); });
+    Frame();
+  }
+  // The engine outlives `log`, and deactivating a focused field at teardown ends its edit.
+  ~InputFieldTest() override {
+    field->OnValueChanged.Clear();
+    field->OnEndEdit.Clear();
+  }
+
+  InputField* MakeField(const std::string& name, Rect r, int limit) {
+    GameObject* o = &MakeImage(name, canvas, r)->gameObject();
+    MakeRect("text", o, {0, 0, r.w, r.h})->AddComponent<Label>();
+    MakeRect("placeholder", o, {0, 0, r.w, r.h})->AddComponent<Label>()->SetText("Your name");
+    auto made = std::make_shared<InputField>();
+    const nlohmann::json fields{
+        {"textComponent", "text"}, {"placeholder", "placeholder"}, {"characterLimit", limit}};
+    FieldReader reader(fields);
+    made->ReadFields(reader);
+    EXPECT_TRUE(reader.ok());
+    o->AddComponent(made);
+    return made.get();
+  }
+
+  void Type(const std::string& text) {
+    input->Text(text);
+    Frame();
+  }
+  void Erase(int n) {
+    for (int i = 0; i < n; ++i)
+      input->Key("backspace");
+    Frame();
+  }
+  std::string Shown(const InputField* f) const { return f->textComponent()->text(); }
+  bool PlaceholderShown(const InputField* f) const {
+    return f->gameObject().Find("placeholder")->activeSelf();
+  }
+
+  GameObject* canvas = nullptr;
+  InputField* field = nullptr;
+  InputField* other = nullptr;
+  Log log;
+};
+
+TEST_F(InputFieldTest, TypingGoesOnlyIntoTheTappedField) {
+  Type("ignored");
+  EXPECT_EQ(field->text(), "");
+  EXPECT_TRUE(PlaceholderShown(field));
+
+  Tap(kNameAt);
+  ASSERT_TRUE(field->focused());
+  Type("Bo\nb");  // a one-line field drops control characters
+  EXPECT_EQ(field->text(), "Bob");
+  EXPECT_EQ(Shown(field), "Bob");
+  EXPECT_FALSE(PlaceholderShown(field));
+  EXPECT_EQ(TextOf(field->gameObject()), "Bob");
+  EXPECT_EQ(other->text(), "");
+  EXPECT_EQ(log, (Log{"changed Bob"}));
+}
+
+TEST_F(InputFieldTest, AnEditEndsOnReturnOnATapElsewhereAndWhenAnotherFieldTakesFocus) {
+  Tap(kNameAt);
+  Type("a");
+  input->Key("return");
+  Frame();
+  EXPECT_FALSE(field->focused());
+  Type("b");
+  EXPECT_EQ(field->text(), "a");
+
+  Tap(kNameAt);
+  Tap({600, 1000});  // empty canvas
+  EXPECT_FALSE(field->focused());
+
+  Tap(kNameAt);
+  Tap(kOtherAt);
+  EXPECT_FALSE(field->focused());
+  EXPECT_TRUE(other->focused());
+  Type("c");
+  EXPECT_EQ(other->text(), "c");
+  EXPECT_EQ(log, (Log{"changed a", "end a", "end a", "end a"}));
+}
+
+struct EraseCase {
+  const char* typed;
+  int backspaces;
+  const char* left;
+};
+
+class InputFieldErase : public InputFieldTest, public testing::WithParamInterface<EraseCase> {};
+
+TEST_P(InputFieldErase, BackspaceRemovesWholeCharacters) {
+  Tap(kNameAt);
+  Type(GetParam().typed);
+  Erase(GetParam().backspaces);
+  EXPECT_EQ(field->text(), GetParam().left);
+  EXPECT_EQ(Shown(field), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8, InputFieldErase,
+                         testing::Values(EraseCase{"café", 1, "caf"}, EraseCase{"한글", 1, "한"},
+                                         EraseCase{"a😀", 1, "a"}, EraseCase{"é한", 2, ""},
+                                         EraseCase{"ab", 5, ""}));
+
+struct LimitCase {
+  int limit;
+  std::vector<std::string> typed;  // one frame each
+  const char* kept;
+};
+
+class InputFieldLimit : public InputFieldTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(InputFieldLimit, TheLimitCountsCharactersNotBytes) {
+  field->characterLimit = GetParam().limit;
+  Tap(kNameAt);
+  for (const auto& t : GetParam().typed)
+    Type(t);
+  EXPECT_EQ(field->text(), GetParam().kept);
+  field->SetText("가나다라마바");
+  EXPECT_EQ(field->text(), std::string("가나다라마바").substr(0, 3 * GetParam().limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8, InputFieldLimit,
+                         testing::Values(LimitCase{3, {"가나다라"}, "가나다"},
+                                         LimitCase{3, {"ab", "éé"}, "abé"},
+                                         LimitCase{3, {"abc", "é"}, "abc"},
+                                         LimitCase{4, {"😀😀", "😀😀😀"}, "😀😀😀😀"}));
+
+TEST_F(InputFieldTest, ANonInteractableFieldIgnoresTaps) {
+  field->interactable = false;
+  Tap(kNameAt);
+  Type("x");
+  EXPECT_FALSE(field->focused());
+  EXPECT_EQ(field->text(), "");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(InputFieldTest, TheCaretBlinksOnlyWhileFocused) {
+  GameObject* caret = field->gameObject().Find("text/caret");
+  ASSERT_NE(caret, nullptr);
+  EXPECT_FALSE(caret->activeSelf());
+  Tap(kNameAt);
+  std::vector<bool> seen;  // a quarter of a second into each half-second phase
+  for (int f = 1; f <= 120; ++f) {
+    Frame();
+    if (f % 30 == 15) seen.push_back(caret->activeSelf());
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+  Type("abc");
+  const float after = caret->GetComponent<RectTransform>()->anchoredPosition.x;
+  Erase(1);
+  EXPECT_LT(caret->GetComponent<RectTransform>()->anchoredPosition.x, after)
+      << "the caret follows the end of the text";
+  field->Unfocus();
+  EXPECT_FALSE(caret->activeSelf());
+}
+
+}  // namespace
+}  // namespace engine
