@@ -1,4 +1,5 @@
 // Bramblekin: command line, build settings, then the host loop.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
       !std::filesystem::is_regular_file(host.assetRoot() / "Scenes" / (first + ".json"), ec)) {
     std::fprintf(stderr, "bramblekin: --scene: no scene named '%s'\n", first.c_str());
     return 2;
+  }
+  // A development scene started with --scene goes after the shipped ones, where nothing in the
+  // flow ever reaches it.
+  if (std::find(scenes.begin(), scenes.end(), first) == scenes.end()) {
+    std::vector<std::string> withDev = scenes;
+    withDev.push_back(first);
+    engine.SetBuildList(std::move(withDev));
   }
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();

@@ -6,7 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/anim/anim_registry.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_service.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/mixer_backend.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/io/component_registry.h"
@@ -108,10 +114,20 @@ void Host::ProvideServices() {
 
   auto registry = std::make_shared<ComponentRegistry>();
   RegisterUiComponents(*registry);
+  RegisterAnimComponents(*registry);
+  RegisterAudioComponents(*registry);
   engine_.Provide(registry);
   ui_ = std::make_shared<UiSystem>(engine_);
   engine_.Provide(ui_);
   ui_->Install();
+  AnimationSystem::Install(engine_);
+
+  // Headless runs keep the sound state without a device; a window without one plays silently.
+  std::unique_ptr<AudioBackend> backend;
+  if (window_) backend = SdlMixerBackend::Open();
+  if (!backend) backend = std::make_unique<SilentAudioBackend>();
+  audio_ = &AudioService::Install(engine_, std::move(backend));
+  audio_->SetClipResolver(AudioService::FolderResolver(options_.assetRoot / "Resources"));
   auto resources = std::make_shared<Resources>(engine_, options_.assetRoot);
   engine_.Provide(resources);
   engine_.SetSceneBuilder(
@@ -126,6 +142,9 @@ void Host::ProvideServices() {
       LocalAnalytics::Options{});
   engine_.Provide<AnalyticsSdk>(analytics);
 
+  audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
+    log->Record("sound", {{"name", name}, {"playing", started}});
+  });
   engine_.OnSceneLoaded.Add([log](const std::string& name) {
     log->Record("scene", {{"name", name}});
   });
@@ -142,6 +161,7 @@ void Host::ProvideServices() {
       if (!object) return std::nullopt;
       return TextOf(*object);
     };
+    probes.soundPlaying = [this](const std::string& name) { return audio_->IsPlaying(name); };
     probes.topmostPopup = [this] { return popupProbe_ ? popupProbe_() : std::string(); };
     probes.screenshot = [this](const std::string& path) { return Screenshot(path); };
     script_ = std::make_unique<ScriptRunner>(engine_, *input_, *events_, probes);
@@ -152,6 +172,7 @@ void Host::ProvideServices() {
 
 void Host::OnFocusChanged(bool focused) {
   events_->Record(focused ? "focus_gained" : "focus_lost");
+  audio_->SetPaused(!focused);
   // A phone app can be killed any time it is in the background: save when it goes there.
   if (!focused && prefs_->HasUnsavedChanges() && prefs_->Flush()) events_->Record("prefs_flush");
 }

@@ -85,6 +85,7 @@ class Host : public FrameSystem {
   std::unique_ptr<OffscreenTarget> offscreen_;
   std::unique_ptr<ScriptRunner> script_;
   std::shared_ptr<UiSystem> ui_;
+  AudioService* audio_ = nullptr;  // owned by the engine
   std::function<std::string()> popupProbe_;
 };
 

@@ -23,6 +23,10 @@ Engine::~Engine() {
   for (auto& r : roots)
     DestroyNow(r.get());
   roots_.clear();
+  // Services (some of them frame systems) go while the rest of the engine is still whole.
+  for (auto& stage : systems_)
+    stage.clear();
+  services_.clear();
   if (g_current == this) g_current = nullptr;
 }
 
