@@ -96,6 +96,7 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
 
   const RectTransform* rt = nullptr;
   bool masked = false;
+  const GameObject* maskShape = nullptr;
   for (const auto& c : object.components()) {
     Component* comp = c.get();
     if (auto* r = dynamic_cast<RectTransform*>(comp)) {
@@ -105,8 +106,9 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
         node.alpha *= Clamp01(g->alpha);
         node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts;
       }
-    } else if (dynamic_cast<Mask*>(comp)) {
-      masked = masked || comp->enabled();
+    } else if (auto* m = dynamic_cast<Mask*>(comp); m && m->enabled()) {
+      masked = true;
+      if (!m->shape.empty()) maskShape = object.Find(m->shape);
     }
   }
 
@@ -121,7 +123,8 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
   }
   node.world = parent.world.Then(Affine::Local(object));
   if (masked) {
-    const Rect box = Bounds(node.world, node.rect);
+    const RectTransform* shapeRect = maskShape ? maskShape->GetComponent<RectTransform>() : nullptr;
+    const Rect box = shapeRect ? shapeRect->WorldRect() : Bounds(node.world, node.rect);
     node.clip = node.clip ? Intersect(*node.clip, box) : box;
   }
 

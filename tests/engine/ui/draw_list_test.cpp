@@ -171,6 +171,19 @@ TEST_F(DrawListTest, MaskedChildrenAreClippedAndThoseOutsideAreDropped) {
   EXPECT_EQ(ui->RaycastAt({125, 525}), nullptr);        // where "outside" would be
 }
 
+TEST_F(DrawListTest, MaskWithAShapeClipsToThatChildAsItScales) {
+  // A progress bar: the fill picture is a sibling of the scaled shape, not its child.
+  GameObject* group = MakeRect("maskgroup", canvas, {100, 100, 400, 40});
+  group->AddComponent<Mask>()->shape = "mask";
+  GameObject* shape = MakeRect("mask", group, {0, 0, 400, 40});
+  MakeImage("img_bar", group, {0, 0, 400, 40});
+  shape->localScale = {0.25f, 1, 1};
+
+  const auto& items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].clip, (Rect{100, 100, 100, 40}));
+}
+
 TEST_F(DrawListTest, ReportsWhetherTheListChangedSinceTheLastFrame) {
   Image* image = MakeImage("a", canvas, {0, 0, 10, 10});
   Frame();
