@@ -2,11 +2,13 @@
 
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
+#include "game/ui/sound_board.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SplashScreen>("SplashScreen");
+  registry.Register<SoundBoard>("SoundBoard");
 }
 
 const std::vector<std::string>& BuildList() {

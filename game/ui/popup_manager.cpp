@@ -1,0 +1,76 @@
+#include "game/ui/popup_manager.h"
+
+#include "engine/io/resources.h"
+#include "game/app/platform.h"
+#include "game/ui/back_manager.h"
+#include "game/ui/popup_base.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kManagerTemplate = "Prefabs/Managers/PopupManager";
+constexpr const char* kPopupFolder = "Prefabs/Popups/";
+
+}  // namespace
+
+engine::Ref<PopupManager> PopupManager::instance;
+
+PopupManager& PopupManager::GetInstance() {
+  if (PopupManager* live = instance.get()) return *live;
+  engine::GameObject* object = Platform<engine::Resources>().Instantiate(kManagerTemplate, nullptr);
+  PopupManager* manager = object ? object->GetComponent<PopupManager>() : nullptr;
+  if (!manager) {
+    // Popups still open and close without the template; they just draw with the scene.
+    if (object) Engine().Destroy(object);
+    object = Engine().CreateObject("[PopupManager]");
+    manager = object->AddComponent<PopupManager>();
+  }
+  object->SetName("[PopupManager]");
+  instance = manager->ref<PopupManager>();
+  Engine().KeepAcrossLoads(object);
+  return *manager;
+}
+
+void PopupManager::OnCreated() {
+  PopupManager* live = instance.get();
+  if (live && live != this) engine().Destroy(&gameObject());
+}
+
+std::string PopupManager::TopmostPopupName() {
+  const PopupManager* manager = instance.get();
+  const BackManager* back = BackManager::TryGetInstance();
+  if (!manager || !back) return {};
+  const std::vector<engine::GameObject*> shown = back->Registered();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    if ((*it)->parent() == &manager->gameObject() && (*it)->activeInHierarchy())
+      return (*it)->name();
+  }
+  return {};
+}
+
+engine::GameObject* PopupManager::Get(const std::string& popupName) {
+  auto found = _popupDict.find(popupName);
+  if (found != _popupDict.end()) {
+    engine::GameObject* existing = found->second.get();
+    if (existing && !existing->destroyPending()) {
+      existing->SetActive(true);
+      return existing;
+    }
+  }
+  engine::GameObject* popup =
+      Platform<engine::Resources>().Instantiate(kPopupFolder + popupName, &gameObject());
+  if (!popup) return nullptr;
+  popup->SetName(popupName);
+  _popupDict[popupName] = popup->ref();
+  return popup;
+}
+
+engine::GameObject* PopupManager::Open(const std::string& popupName) {
+  engine::GameObject* popup = Get(popupName);
+  if (!popup) return nullptr;
+  if (auto* component = popup->GetComponent<PopupBase>()) component->Open();
+  return popup;
+}
+
+}  // namespace game
