@@ -5,9 +5,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/toggle_group.h"
 
 namespace engine {
 
@@ -20,6 +24,10 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<FadeGroup>("CanvasGroup");
   registry.Register<Mask>("Mask");
   registry.Register<Mask>("RectMask2D");
+  registry.Register<Toggle>("Toggle");
+  registry.Register<ToggleGroup>("ToggleGroup");
+  registry.Register<ScrollView>("ScrollRect");
+  registry.Register<InputField>("InputField");
 }
 
 }  // namespace engine
