@@ -97,6 +97,7 @@ class AnimationPlayerTest : public ::testing::Test {
       engine.RunFrame(dt);
   }
 
+  Log log;  // declared before the engine, so it outlives the recorders writing to it
   Engine engine;
   std::shared_ptr<AnimationLibrary> library =
       std::make_shared<AnimationLibrary>(BK_FIXTURES "/anim");
@@ -104,7 +105,6 @@ class AnimationPlayerTest : public ::testing::Test {
   GameObject* body = nullptr;
   GameObject* light = nullptr;
   Recorder* recorder = nullptr;
-  Log log;
 };
 
 struct EventCase {
