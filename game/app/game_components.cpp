@@ -2,12 +2,16 @@
 
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
+#include "game/ui/back_manager.h"
+#include "game/ui/popup_manager.h"
 #include "game/ui/sound_board.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SplashScreen>("SplashScreen");
+  registry.Register<PopupManager>("PopupManager");
+  registry.Register<BackManager>("BackManager");
   registry.Register<SoundBoard>("SoundBoard");
 }
 
