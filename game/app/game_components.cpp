@@ -2,9 +2,14 @@
 
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
+#include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
+#include "game/ui/btn_enable.h"
 #include "game/ui/popup_manager.h"
 #include "game/ui/sound_board.h"
+#include "game/ui/toggled_objects.h"
+#include "game/ui/ui_bar.h"
+#include "game/ui/ui_title_eye.h"
 
 namespace game {
 
@@ -12,6 +17,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SplashScreen>("SplashScreen");
   registry.Register<PopupManager>("PopupManager");
   registry.Register<BackManager>("BackManager");
+  registry.Register<UIBar>("UIBar");
+  registry.Register<BtnEnable>("BtnEnable");
+  registry.Register<ToggledObjects>("ToggledObjects");
+  registry.Register<UITitleEye>("UITitleEye");
+  registry.Register<AnimatorAutoPlay>("AnimatorAutoPlay");
   registry.Register<SoundBoard>("SoundBoard");
 }
 

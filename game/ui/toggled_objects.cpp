@@ -1,0 +1,60 @@
+#include "game/ui/toggled_objects.h"
+
+#include <cstdio>
+
+#include "engine/core/game_object.h"
+#include "engine/io/component_registry.h"
+#include "engine/ui/toggle.h"
+
+namespace game {
+
+void ToggledObjects::ReadFields(engine::FieldReader& reader) {
+  reader.Read("list_active", _activePaths);
+  reader.Read("list_deactive", _deactivePaths);
+}
+
+void ToggledObjects::OnCreated() {
+  auto* own = GetComponent<engine::Toggle>();
+  toggle = own ? own->ref<engine::Toggle>() : engine::Ref<engine::Toggle>();
+  Resolve(_activePaths, list_active);
+  Resolve(_deactivePaths, list_deactive);
+}
+
+void ToggledObjects::Resolve(const std::vector<std::string>& paths,
+                             std::vector<engine::Ref<engine::GameObject>>& into) const {
+  for (const std::string& path : paths) {
+    engine::GameObject* found = nullptr;
+    if (!path.empty()) {
+      for (const engine::GameObject* from = &gameObject(); from && !found; from = from->parent())
+        found = from->Find(path);
+      if (!found) {
+        std::fprintf(stderr, "ui: %s: ToggledObjects: no object '%s'\n",
+                     gameObject().Path().c_str(), path.c_str());
+      }
+    }
+    into.push_back(found ? found->ref() : engine::Ref<engine::GameObject>());
+  }
+}
+
+void ToggledObjects::OnActivated() {
+  engine::Toggle* t = toggle.get();
+  if (!t) return;
+  OnValueChanged(t->isOn());
+  t->OnValueChanged.Add(this, &ToggledObjects::OnValueChanged);
+}
+
+void ToggledObjects::OnDeactivated() {
+  if (engine::Toggle* t = toggle.get())
+    t->OnValueChanged.Remove(this, &ToggledObjects::OnValueChanged);
+}
+
+void ToggledObjects::OnValueChanged(bool isOn) {
+  for (const auto& entry : list_active) {
+    if (engine::GameObject* o = entry.get()) o->SetActive(isOn);
+  }
+  for (const auto& entry : list_deactive) {
+    if (engine::GameObject* o = entry.get()) o->SetActive(!isOn);
+  }
+}
+
+}  // namespace game
