@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/io/component_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/mask.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_registry.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine {
@@ -204,6 +209,35 @@ TEST_F(ScrollViewTest, AToggleInTheContentStillTakesItsTap) {
                      .AddComponent<Toggle>();
   Tap({470, 250});
   EXPECT_TRUE(toggle->isOn());
+}
+
+using ScrollViewData = test::UiFixture;
+
+// Made by the registry from scene fields, before the tree's hooks run, as the loader does.
+TEST_F(ScrollViewData, FindsItsViewportAndContentByPathAndMasksTheViewport) {
+  ComponentRegistry registry;
+  RegisterUiComponents(registry);
+  GameObject* view = MakeRect("scrollview", MakeCanvas("Canvas"), {0, 0, 300, 300});
+  view->SetActive(false);
+  GameObject* port = MakeRect("viewport", view, {0, 0, 300, 300});
+  auto* content = MakeRect("content", port, {0, 0, 300, 900})->GetComponent<RectTransform>();
+  const nlohmann::json fields{
+      {"content", "viewport/content"}, {"viewport", "viewport"}, {"horizontal", false},
+      {"movementType", "Clamped"},     {"elasticity", 0.2},      {"inertia", false},
+      {"decelerationRate", 0.5},       {"scrollSensitivity", 2}};
+  FieldReader reader(fields);
+  auto made = std::static_pointer_cast<ScrollView>((*registry.Find("ScrollRect"))(reader));
+  reader.ReportUnreadFields();
+  ASSERT_TRUE(reader.ok());
+  view->AddComponent(made);
+  view->SetActive(true);
+
+  EXPECT_EQ(made->content(), content);
+  EXPECT_EQ(made->viewport(), port->GetComponent<RectTransform>());
+  EXPECT_NE(port->GetComponent<Mask>(), nullptr);
+  EXPECT_EQ(made->movementType, ScrollView::MovementType::Clamped);
+  made->SetVerticalNormalizedPosition(1);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, -600);
 }
 
 }  // namespace
