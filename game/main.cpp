@@ -10,6 +10,7 @@
 #include "game/app/build_settings.h"
 #include "game/app/command_line.h"
 #include "game/app/game_components.h"
+#include "game/ui/persistent_event_system.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.scriptPath = o.scriptPath;
   h.eventsPath = o.eventsPath;
   if (!o.screenshotDir.empty()) h.screenshotDir = o.screenshotDir;
+  // Without a script to say when, --screenshots keeps the last frame.
+  h.screenshotOnExit = !o.screenshotDir.empty() && o.scriptPath.empty();
   h.seed = o.seed;
   h.dataDir = o.dataDir;
   h.lang = o.lang;
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
     withDev.push_back(first);
     engine.SetBuildList(std::move(withDev));
   }
+  game::PersistentEventSystem::Initialize();
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();
 }
