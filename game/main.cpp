@@ -21,8 +21,6 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.scriptPath = o.scriptPath;
   h.eventsPath = o.eventsPath;
   if (!o.screenshotDir.empty()) h.screenshotDir = o.screenshotDir;
-  // Without a script to say when, --screenshots keeps the last frame.
-  h.screenshotOnExit = !o.screenshotDir.empty() && o.scriptPath.empty();
   h.seed = o.seed;
   h.dataDir = o.dataDir;
   h.lang = o.lang;
