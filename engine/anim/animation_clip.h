@@ -18,7 +18,7 @@
 //                                      one (x, y only), else the local position
 //     "scale"     [x, y] or [x, y, z]  local scale
 //     "rotation"  n                    local rotation, degrees counter-clockwise
-//     "color"     [r, g, b] or [r, g, b, a], 0..1: the image's (else the label's) colour;
+//     "color"     [r, g, b] or [r, g, b, a], 0..1: the colour of the object's Image or Label;
 //                                      with three numbers alpha is left alone
 //     "alpha"     n, 0..1              only the colour's alpha
 //     "active"    true | false         the object's own active flag

@@ -138,6 +138,11 @@ int AnimationPlayer::BindingFor(const std::string& path, ClipProperty property) 
   if (target) {
     binding.target = target->ref();
     CaptureDefault(binding);
+    if (!binding.hasDefault) {
+      const char* needs = property == ClipProperty::Sprite ? "Image" : "Image or Label";
+      std::fprintf(stderr, "anim: %s: clips animate '%s', which has no %s\n",
+                   gameObject().Path().c_str(), path.c_str(), needs);
+    }
   } else {
     // Once per path and property: a renamed child should be noticed, not flood the log.
     std::fprintf(stderr, "anim: %s: clips animate '%s', which is not there\n",

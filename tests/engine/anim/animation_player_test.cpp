@@ -266,6 +266,24 @@ TEST_F(AnimationPlayerTest, MalformedClipGivesOneLineAndAPlayerThatDoesNothing) 
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(AnimationPlayerTest, TracksWithoutATargetLogOnceAndTheRestStillPlay) {
+  AddClip("stray", R"({"name": "stray", "length": 1, "tracks": [
+    {"path": "ghost", "property": "position", "keys": [[0, [5, 5]]]},
+    {"path": "body", "property": "alpha", "keys": [[0, 0]]},
+    {"path": "body", "property": "scale", "keys": [[0, [4, 4]]]}]})");
+  ::testing::internal::CaptureStderr();
+  AnimationPlayer* player = MakePlayer({Layer("", {"stray", "once"})});
+  player->Play("stray");
+  Frames(2);
+  player->Play("once");
+  player->Play("stray");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("'ghost', which is not there"), std::string::npos) << err;
+  EXPECT_NE(err.find("'body', which has no Image or Label"), std::string::npos) << err;
+  EXPECT_EQ(body->localScale, (Vec3{4, 4, 2}));
+}
+
 TEST_F(AnimationPlayerTest, RebindRestoresTheCreationPoseAndDefaultStates) {
   AnimationPlayer* player = MakePlayer({Layer("once", {"once", "lamp"}), Layer("", {"grow"})});
   Frames(2);
