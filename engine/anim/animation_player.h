@@ -21,6 +21,12 @@
 // - Layers apply in order, so higher layers override what lower ones set.
 // - Switching a layer to another state puts the properties only the outgoing clip animated back
 //   to their default values, so a state never inherits a stray pose from the one before.
+// - Once every layer is held on the end of a clip that does not loop, the pose is no longer
+//   written (code may then move those properties) until the next Play or Rebind.
+// - Event handlers (clip_events.h) may call Play, Rebind or SetEnabled on this player: a layer
+//   restarted from a handler raises no more events of its old clip and starts moving on the
+//   next frame, so its new clip's start events fire then.
+// - Deactivating the object keeps the layers' states and times; nothing resets on its own.
 // - A state whose clip is missing or malformed plays nothing (its file got one stderr line).
 // Main thread only.
 #pragma once
