@@ -11,6 +11,7 @@
 #include "game/app/command_line.h"
 #include "game/app/game_components.h"
 #include "game/ui/persistent_event_system.h"
+#include "game/ui/popup_manager.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.scriptPath = o.scriptPath;
   h.eventsPath = o.eventsPath;
   if (!o.screenshotDir.empty()) h.screenshotDir = o.screenshotDir;
+  // Without a script to say when, --screenshots keeps the last frame.
+  h.screenshotOnExit = !o.screenshotDir.empty() && o.scriptPath.empty();
   h.seed = o.seed;
   h.dataDir = o.dataDir;
   h.lang = o.lang;
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
   game::BuildSettings::SetCurrent(*settings);
 
   engine::Engine& engine = host.engine();
+  host.SetPopupProbe(&game::PopupManager::TopmostPopupName);
   game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
   const auto& scenes = game::BuildList();
   engine.SetBuildList(scenes);

@@ -256,6 +256,12 @@ int Host::Run() {
     DrawFrame();
     ++frame;
   }
+  if (options_.screenshotOnExit) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshotDir, ec);
+    const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
+    if (Screenshot(file.string())) std::printf("bramblekin: wrote %s\n", file.string().c_str());
+  }
   events_->Record("quit");
   engine_.OnQuit.Raise();
   if (prefs_->HasUnsavedChanges() && prefs_->Flush()) events_->Record("prefs_flush");

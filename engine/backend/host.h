@@ -31,6 +31,7 @@ struct HostOptions {
   std::string scriptPath;      // input script, or empty
   std::string eventsPath;      // event log file, or empty
   std::string screenshotDir = ".";
+  bool screenshotOnExit = false;  // save the last frame as <screenshotDir>/last_frame.png
   std::optional<std::uint32_t> seed;
   std::filesystem::path dataDir;    // empty: the user's data folder
   std::filesystem::path assetRoot;  // empty: found next to the program or in the source tree
