@@ -47,6 +47,13 @@ float SmoothDamp(float current, float target, float& speed, float smoothTime, fl
   return output;
 }
 
+// Layout through moving parents (a panel sliding in) wobbles in the last bits; that is no
+// scroll.
+bool Near(Vec2 a, Vec2 b) {
+  constexpr float kSame = 0.01f;  // canvas units
+  return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame;
+}
+
 }  // namespace
 
 void ScrollView::ReadFields(FieldReader& reader) {
@@ -275,8 +282,8 @@ void ScrollView::OnFrame() {
 
   if (!ComputeBounds(view, bounds)) return;
   const Vec2 offset = bounds.min - view.min;
-  if (!haveLast_ || offset != lastOffset_ || view.size() != lastViewSize_ ||
-      bounds.size() != lastContentSize_) {
+  if (!haveLast_ || !Near(offset, lastOffset_) || !Near(view.size(), lastViewSize_) ||
+      !Near(bounds.size(), lastContentSize_)) {
     const bool first = !haveLast_;
     haveLast_ = true;
     lastOffset_ = offset;

@@ -194,6 +194,16 @@ TEST_F(ScrollViewTest, NormalizedPositionMapsTheScrollRange) {
   EXPECT_EQ(scroll->horizontalNormalizedPosition(), 0);
 }
 
+TEST_F(ScrollViewTest, MovingTheWholeViewIsNoScroll) {
+  auto* panel = root->GetComponent<RectTransform>();
+  for (int i = 1; i <= 30; ++i) {
+    panel->anchoredPosition = {0, -1136.0f + i * 37.87f};
+    Frame();
+  }
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(x(), 0);
+}
+
 TEST_F(ScrollViewTest, TheViewportClipsHitsOnItsContent) {
   // The content's far end lies right of the viewport, over empty canvas.
   GameObject* far = &MakeImage("far", &content->gameObject(), {620, 0, 200, 400})->gameObject();
