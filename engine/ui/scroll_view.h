@@ -97,8 +97,7 @@ class ScrollView : public Component, public DragHandler, public PointerDownHandl
   // Canvas units per content-parent unit, per axis.
   Vec2 ParentScale() const;
   void SetNormalizedAxis(int axis, float value);
-  // Writes the content position (content-parent units) on the enabled axes; raises
-  // OnValueChanged when it moved.
+  // Writes the content position (content-parent units) on the enabled axes only.
   void SetContentPosition(Vec2 position);
 
   std::string contentPath_;
