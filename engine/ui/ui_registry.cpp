@@ -3,8 +3,10 @@
 #include "engine/io/component_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/effect_tweener.h"
 #include "engine/ui/fade_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/image_effect.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
@@ -28,6 +30,8 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<ToggleGroup>("ToggleGroup");
   registry.Register<ScrollView>("ScrollRect");
   registry.Register<InputField>("InputField");
+  registry.Register<ImageEffect>("ImageEffect");
+  registry.Register<EffectTweener>("EffectTweener");
 }
 
 }  // namespace engine
