@@ -1,0 +1,137 @@
+// The sandbox scene as the game runs it, with the software renderer at canvas size:
+//   BM_SandboxFrame        a whole engine frame (hooks, animation, interface, draw list) drawn
+//   BM_SandboxBareReplay   the same picture replayed with bare SDL calls
+//   BM_SandboxStaticFrame  the scene with nothing moving: the frame runs, nothing is redrawn
+//   BM_EmptyLoop           clear and present only
+// Frame / BareReplay is the engine's overhead; StaticFrame / EmptyLoop is what an idle screen
+// costs against doing nothing.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/anim_registry.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_service.h"
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/bare_replay.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/io/component_registry.h"
+#include "engine/io/preference_store.h"
+#include "engine/io/resources.h"
+#include "engine/ui/ui_registry.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/game_components.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 60;
+
+// The services the host gives the sandbox, minus the window.
+struct Sandbox {
+  engine::Engine engine;
+  std::shared_ptr<engine::UiSystem> ui;
+  std::unique_ptr<engine::OffscreenTarget> target;
+
+  Sandbox() {
+    engine.Provide(std::make_shared<engine::Input>());
+    engine.Provide(std::make_shared<engine::Random>(1));
+    auto registry = std::make_shared<engine::ComponentRegistry>();
+    engine::RegisterUiComponents(*registry);
+    engine::RegisterAnimComponents(*registry);
+    engine::RegisterAudioComponents(*registry);
+    game::RegisterGameComponents(*registry);
+    engine.Provide(registry);
+    engine.Provide(std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS));
+    ui = std::make_shared<engine::UiSystem>(engine);
+    engine.Provide(ui);
+    ui->Install();
+    engine::AnimationSystem::Install(engine);
+    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
+    engine.SetSceneBuilder([](engine::Engine& e, const std::string& name) {
+      return e.Service<engine::Resources>()->LoadScene(e, name);
+    });
+    engine.SetBuildList({"SceneSandbox"});
+    target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
+  }
+
+  bool Load(benchmark::State& state) {
+    if (!target || !engine.LoadSceneNow("SceneSandbox")) {
+      state.SkipWithError("sandbox could not be set up");
+      return false;
+    }
+    // Rasterise every sprite and label once, outside the timing.
+    for (int i = 0; i < 3; ++i)
+      Frame(true);
+    return true;
+  }
+
+  void Frame(bool draw) {
+    engine.RunFrame(kStep);
+    if (draw) {
+      target->Renderer().Draw(ui->drawList());
+      SDL_RenderPresent(target->Raw());
+    }
+  }
+};
+
+void BM_SandboxFrame(benchmark::State& state) {
+  Sandbox sandbox;
+  if (!sandbox.Load(state)) return;
+  for (auto _ : state)
+    sandbox.Frame(true);
+  state.counters["items"] = static_cast<double>(sandbox.ui->drawList().items.size());
+}
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SandboxBareReplay(benchmark::State& state) {
+  Sandbox sandbox;
+  if (!sandbox.Load(state)) return;
+  const engine::DrawList list = sandbox.ui->drawList();
+  sandbox.target->Renderer().Draw(list);
+  const std::vector<SDL_Texture*> textures = sandbox.target->Renderer().LastTextures();
+  for (auto _ : state) {
+    engine::ReplayBare(sandbox.target->Raw(), textures, list);
+    SDL_RenderPresent(sandbox.target->Raw());
+  }
+}
+BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond);
+
+void BM_SandboxStaticFrame(benchmark::State& state) {
+  Sandbox sandbox;
+  if (!sandbox.Load(state)) return;
+  sandbox.engine.Find("SceneSandbox/spinner")->SetActive(false);
+  sandbox.Frame(true);
+  for (auto _ : state) {
+    // What the window does: an unchanged list is neither drawn nor presented.
+    sandbox.engine.RunFrame(kStep);
+    if (sandbox.ui->drawListChanged()) {
+      sandbox.target->Renderer().Draw(sandbox.ui->drawList());
+      SDL_RenderPresent(sandbox.target->Raw());
+    }
+  }
+}
+BENCHMARK(BM_SandboxStaticFrame)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyLoop(benchmark::State& state) {
+  auto target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
+  if (!target) {
+    state.SkipWithError("no offscreen target");
+    return;
+  }
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(target->Raw(), 0, 0, 0, 255);
+    SDL_RenderClear(target->Raw());
+    SDL_RenderPresent(target->Raw());
+  }
+}
+BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
