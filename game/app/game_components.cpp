@@ -2,6 +2,10 @@
 
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
+#include "game/pet/animation_event_handler.h"
+#include "game/pet/pet.h"
+#include "game/pet/view_pet_custom_part.h"
+#include "game/pet/view_pet_name.h"
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
@@ -23,6 +27,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<UITitleEye>("UITitleEye");
   registry.Register<AnimatorAutoPlay>("AnimatorAutoPlay");
   registry.Register<SoundBoard>("SoundBoard");
+  registry.Register<Pet>("Pet");
+  registry.Register<AnimationEventHandler>("AnimationEventHandler");
+  registry.Register<ViewPetCustomPart>("ViewPetCustomPart");
+  registry.Register<ViewPetName>("ViewPetName");
 }
 
 const std::vector<std::string>& BuildList() {

@@ -1,0 +1,181 @@
+#include "game/pet/pet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/animation_player.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "game/app/platform.h"
+#include "game/pet/animation_event_handler.h"
+#include "game/ui/sound_manager.h"
+
+namespace game {
+
+namespace {
+
+// Within this distance of its target the pet counts as arrived.
+constexpr float kArriveDistance = 0.1f;
+// The pet turns back when it would flee towards a wall closer than this share of the range.
+constexpr float kWallShare = 0.8f;
+// How far one washing contact sends the pet, as a share of the range.
+constexpr float kFleeShare = 0.7f;
+
+}  // namespace
+
+void Pet::OnCreated() {
+  anim_pet.reset();
+  animHandler.reset();
+  if (engine::GameObject* custom = gameObject().Find("petCustom")) {
+    if (auto* player = custom->GetComponent<engine::AnimationPlayer>())
+      anim_pet = player->ref<engine::AnimationPlayer>();
+    if (auto* handler = custom->GetComponent<AnimationEventHandler>())
+      animHandler = handler->ref<AnimationEventHandler>();
+  }
+  isPetDirectionRight = false;
+  speed = WALK_SPEED;
+  district = DISTRICT;
+  target = 0;
+}
+
+void Pet::OnActivated() {
+  InitEvent();
+  StartRoutine(ProcessNext());
+}
+
+void Pet::OnDeactivated() {
+  RemoveEvent();
+}
+
+void Pet::InitEvent() {
+  if (AnimationEventHandler* handler = animHandler.get()) {
+    handler->OnStart.Add(this, &Pet::OnStart);
+    handler->OnFinish.Add(this, &Pet::OnFinish);
+  }
+}
+
+void Pet::RemoveEvent() {
+  if (AnimationEventHandler* handler = animHandler.get()) {
+    handler->OnStart.Remove(this, &Pet::OnStart);
+    handler->OnFinish.Remove(this, &Pet::OnFinish);
+  }
+}
+
+void Pet::SetState(PetState value) {
+  if (value == _state) return;
+  _state = value;
+  PlayState(value);
+  StopWaitRoutine();
+  if (value == PetState::WALK) return;  // the caller picks the target next
+  if (value == PetState::WASHING) {
+    MoveAwayFromWash();
+  } else {
+    target = gameObject().localPosition.x;
+  }
+}
+
+void Pet::SetPetDirection(bool isRight) {
+  isPetDirectionRight = isRight;
+}
+
+void Pet::StopWaitRoutine() {
+  waitRoutine.Stop();
+}
+
+void Pet::PlayState(PetState state) {
+  engine::AnimationPlayer* player = anim_pet.get();
+  if (!player) return;
+  const std::string_view name = PetStateName(state);
+  // Restarting from time 0 is what lets a state entered again replay its clip.
+  const int layer = player->LayerOf(name);
+  if (layer >= 0) player->Play(name, layer, 0);
+}
+
+void Pet::OnFrame() {
+  switch (_state) {
+    case PetState::WALK:
+      UpdateWalk();
+      break;
+    case PetState::WASHING:
+      UpdateWashing();
+      UpdateWalk();
+      break;
+    default:
+      break;
+  }
+}
+
+void Pet::UpdateWashing() {
+  speed = WASH_SPEED;
+}
+
+void Pet::UpdateWalk() {
+  engine::Vec3& position = gameObject().localPosition;
+  const float diff = target - position.x;
+  const float dir = diff > 0 ? 1.0f : -1.0f;
+  if (std::abs(diff) > kArriveDistance) {
+    const float step = dir * speed * engine().time().deltaTime * 60;
+    position.x += std::abs(step) > std::abs(diff) ? diff : step;
+    return;
+  }
+  position.x = target;
+  waitRoutine = StartRoutine(ProcessWait());
+}
+
+engine::Routine Pet::ProcessNext() {
+  co_await engine::EndOfFrame{};
+  SetState(PetState::HAPPY);
+}
+
+engine::Routine Pet::ProcessWait() {
+  SetState(PetState::STAY);
+  speed = WALK_SPEED;
+  co_await engine::WaitSeconds{WAIT_TIME};
+  // This stops the routine waitRoutine names, which is this one; the step still runs to its
+  // end, so the walk gets its target.
+  SetState(PetState::WALK);
+  RandomTarget();
+}
+
+void Pet::RandomTarget() {
+  SetTarget(Platform<engine::Random>().Range(-district, district));
+}
+
+void Pet::SetTarget(float n) {
+  target = n;
+  engine::Vec3& scale = gameObject().localScale;
+  scale.x = target < gameObject().localPosition.x ? -1.0f : 1.0f;
+}
+
+void Pet::MoveAwayFromWash() {
+  const float x = gameObject().localPosition.x;
+  float dir = isPetDirectionRight ? 1.0f : -1.0f;
+  const float edge = kWallShare * district;
+  if ((isPetDirectionRight && x > edge) || (!isPetDirectionRight && x < -edge)) {
+    isPetDirectionRight = !isPetDirectionRight;
+    dir = -dir;
+  }
+  const float t = x + district * dir * kFleeShare;
+  SetTarget(std::clamp(t, -district, district));
+}
+
+void Pet::OnStart(const std::string& stateName) {
+  if (stateName == "happy" || stateName == "jump")
+    SoundManager::GetInstance().PlaySFX("chick", 1, false);
+}
+
+void Pet::OnFinish(const std::string& stateName) {
+  if (OnMotionFinish.HasHandlers()) OnMotionFinish.Raise(_state);
+  if (stateName == "food") {
+    SetState(PetState::HAPPY);
+  } else if (stateName == "washing") {
+    SetState(PetState::STAY);
+  } else if (stateName == "happy") {
+    waitRoutine = StartRoutine(ProcessWait());
+  } else if (stateName == "stay" || stateName == "walk") {
+    // The standing and walking clips loop by being replayed; the state stays as it is.
+    PlayState(stateName == "stay" ? PetState::STAY : PetState::WALK);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#include "game/pet/view_pet_custom_part.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/io/component_registry.h"
+#include "game/app/game_data_manager.h"
+
+namespace game {
+
+namespace {
+
+std::string_view PrefixOf(CustomData::CustomType type) {
+  switch (type) {
+    case CustomData::CustomType::Head:
+      return "head";
+    case CustomData::CustomType::Eye:
+      return "eye";
+    case CustomData::CustomType::Body:
+      return "body";
+    case CustomData::CustomType::Etc:
+      return "etc";
+  }
+  return "";
+}
+
+}  // namespace
+
+void ViewPetCustomPart::ReadFields(engine::FieldReader& reader) {
+  reader.ReadEnum("customType", type,
+                  {{"Head", CustomType::Head},
+                   {"Eye", CustomType::Eye},
+                   {"Body", CustomType::Body},
+                   {"Etc", CustomType::Etc}});
+}
+
+void ViewPetCustomPart::OnActivated() {
+  InitEvent();
+  UpdateCustom();
+}
+
+void ViewPetCustomPart::OnDeactivated() {
+  RemoveEvent();
+}
+
+void ViewPetCustomPart::InitEvent() {
+  GameDataManager::GetInstance().customData.OnChange.Add(this,
+                                                         &ViewPetCustomPart::OnChangeCustomData);
+}
+
+void ViewPetCustomPart::RemoveEvent() {
+  GameDataManager::GetInstance().customData.OnChange.Remove(this,
+                                                            &ViewPetCustomPart::OnChangeCustomData);
+}
+
+void ViewPetCustomPart::UpdateCustom() {
+  const std::string_view prefix = PrefixOf(type);
+  const int value = prefix.empty() ? 0 : GameDataManager::GetInstance().customData.Get(type);
+  // One name more than there are children, as the numbering starts at 1.
+  const std::size_t count = gameObject().childCount();
+  for (std::size_t i = 0; i <= count; ++i) {
+    const std::string name = std::string(prefix) + std::to_string(i + 1);
+    if (engine::GameObject* child = gameObject().Find(name))
+      child->SetActive(static_cast<int>(i) == value);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// Shows exactly one variant of one part of the pet: of the direct children named
+// "<prefix>1", "<prefix>2", ... ("head1" ... "head8") only the one numbered record index + 1
+// is active. Follows every change of the pet record while active; other children are left
+// alone.
+//
+// Scene data (registry type "ViewPetCustomPart"): "customType", one of "Head", "Eye", "Body",
+// "Etc" (default "Head").
+#pragma once
+
+#include "engine/core/component.h"
+#include "game/app/custom_data.h"
+
+namespace engine {
+class FieldReader;
+}
+
+namespace game {
+
+class ViewPetCustomPart : public engine::Component {
+ public:
+  using CustomType = CustomData::CustomType;
+
+  CustomType type = CustomType::Head;
+
+  void ReadFields(engine::FieldReader& reader);
+
+  // Re-applies the record: the child for the part's index on, the other numbered ones off.
+  // A type outside the four parts uses the empty prefix and index 0.
+  void UpdateCustom();
+  void OnChangeCustomData() { UpdateCustom(); }
+  void InitEvent();
+  void RemoveEvent();
+
+ protected:
+  void OnActivated() override;
+  void OnDeactivated() override;
+};
+
+}  // namespace game
