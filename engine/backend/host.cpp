@@ -166,6 +166,8 @@ void Host::ProvideServices() {
     probes.screenshot = [this](const std::string& path) { return Screenshot(path); };
     script_ = std::make_unique<ScriptRunner>(engine_, *input_, *events_, probes);
     script_->SetPreferences(prefs_.get());
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshotDir, ec);
     script_->SetScreenshotDir(options_.screenshotDir);
   }
 }
