@@ -1,0 +1,92 @@
+#include "game/pet/wash_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/ui/image.h"
+#include "game/pet/pet.h"
+
+namespace game {
+
+engine::Event<bool> WashObject::OnWashing;
+engine::Event<> WashObject::OnWashingComplete;
+
+namespace {
+
+// The tool hovers this far above the pet's origin, and drops in from this height.
+constexpr float HOVER_HEIGHT = 200;
+constexpr float START_HEIGHT = 600;
+// Seconds of washing are 1 / this.
+constexpr float DRAIN_PER_SECOND = 0.25f;
+// Share of the remaining distance covered per second when smoothing towards the goal.
+constexpr float FOLLOW_RATE = 5;
+
+}  // namespace
+
+void WashObject::OnCreated() {
+  if (engine::GameObject* bar = gameObject().Find("img_bar")) {
+    if (auto* image = bar->GetComponent<engine::Image>()) img_bar = image->ref<engine::Image>();
+  }
+}
+
+void WashObject::OnActivated() {
+  StartTrace();
+}
+
+void WashObject::OnDeactivated() {
+  isEnable = false;
+}
+
+void WashObject::FindTarget() {
+  target.reset();
+  engine::GameObject* parent = gameObject().parent();
+  if (!parent) return;
+  if (Pet* pet = parent->GetComponentInChildren<Pet>()) target = pet->gameObject().ref();
+}
+
+void WashObject::StartTrace() {
+  FindTarget();
+  isEnable = true;
+  time_start = static_cast<float>(engine().time().realTime);
+  gameObject().localPosition = {0, START_HEIGHT, gameObject().localPosition.z};
+}
+
+void WashObject::StopTrace() {
+  isEnable = false;
+}
+
+void WashObject::OnFrame() {
+  engine::GameObject* pet = target.get();
+  if (!isEnable || !pet) return;
+
+  const engine::Input* input = engine().Service<engine::Input>();
+  engine::GameObject* parent = gameObject().parent();
+  if (input && input->pointerHeld() && parent) {
+    const engine::Vec2 local = parent->WorldToLocal(input->pointerPosition());
+    lastClickPosition = {local.x, local.y, 0};
+  }
+
+  const float now = static_cast<float>(engine().time().realTime);
+  const float progress = 1 - (now - time_start) * DRAIN_PER_SECOND;
+  if (progress <= 0) {
+    OnWashingComplete.Raise();
+    gameObject().SetActive(false);
+    return;
+  }
+  if (engine::Image* bar = img_bar.get()) bar->fillAmount = progress;
+
+  const engine::Vec3 goal{lastClickPosition.x, pet->localPosition.y + HOVER_HEIGHT,
+                          lastClickPosition.z};
+  const float k = std::clamp(engine().time().deltaTime * FOLLOW_RATE, 0.0f, 1.0f);
+  engine::Vec3& position = gameObject().localPosition;
+  position = position + (goal - position) * k;
+
+  const float wx = position.x - WASH_OFFSET;
+  const float petX = pet->localPosition.x;
+  if (std::fabs(wx - petX) >= WASH_RANGE) return;
+  OnWashing.Raise(wx < petX);
+}
+
+}  // namespace game
