@@ -3,9 +3,14 @@
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
 #include "game/pet/animation_event_handler.h"
+#include "game/pet/ball_game.h"
+#include "game/pet/ball_object.h"
+#include "game/pet/door_object.h"
 #include "game/pet/pet.h"
+#include "game/pet/pop_ball.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
+#include "game/pet/wash_object.h"
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
@@ -31,6 +36,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<AnimationEventHandler>("AnimationEventHandler");
   registry.Register<ViewPetCustomPart>("ViewPetCustomPart");
   registry.Register<ViewPetName>("ViewPetName");
+  registry.Register<WashObject>("WashObject");
+  registry.Register<BallGame>("BallGame");
+  registry.Register<BallObject>("BallObject");
+  registry.Register<DoorObject>("DoorObject");
+  registry.Register<PopBall>("PopBall");
 }
 
 const std::vector<std::string>& BuildList() {
