@@ -13,9 +13,12 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
+#include "engine/flow/task.h"
 #include "game/pet/pet_state.h"
 #include "game/scenes/game_state.h"
 
@@ -114,6 +117,11 @@ class SceneGame : public engine::Component {
   void StepUp();
   void TimeRelease();
   void FxUnlock(engine::Button* btn);
+  // Waits `delay` scaled seconds, logs the reveal once and unlocks `button` if the room is
+  // still there.
+  static engine::Task<> RevealAsync(engine::Ref<SceneGame> scene,
+                                    engine::Ref<engine::Button> button, float delay, int onceIndex,
+                                    std::string eventName);
 };
 
 }  // namespace game

@@ -21,6 +21,8 @@ class AdMobManager : public engine::Component {
   bool IsOpeningAdReady() const { return isOpeningAdLoaded; }
   // What the app-open loader reports; nothing loads one until the ad work lands.
   void SetOpeningAdLoaded(bool loaded) { isOpeningAdLoaded = loaded; }
+  // Loads and shows the bottom banner; there is none until the ad work lands.
+  void LoadBanner() {}
 
  protected:
   void OnCreated() override;

@@ -1,0 +1,106 @@
+#include "game/pet/auto_scroller.h"
+
+#include "engine/core/engine.h"
+#include "engine/io/component_registry.h"
+#include "engine/ui/rect_transform.h"
+#include "game/pet/pet.h"
+#include "game/pet/scroll_rect_handler.h"
+
+namespace game {
+
+namespace {
+
+// The content's local x. An interface rectangle lays itself out from its anchored position,
+// so bring localPosition up to date before reading it.
+float LocalX(engine::GameObject& object) {
+  engine::RectTransform::SyncLocalPosition(object);
+  return object.localPosition.x;
+}
+
+// Moves the content's local x by `dx`, through the anchored position when it has a rectangle
+// (a plain write to localPosition would be laid over at the next layout).
+void MoveLocalX(engine::GameObject& object, float dx) {
+  if (auto* rect = object.GetComponent<engine::RectTransform>()) {
+    rect->anchoredPosition.x += dx;
+    engine::RectTransform::SyncLocalPosition(object);
+  } else {
+    object.localPosition.x += dx;
+  }
+}
+
+}  // namespace
+
+void AutoScroller::ReadFields(engine::FieldReader& reader) {
+  reader.Read("distance", distance);
+}
+
+void AutoScroller::OnCreated() {
+  if (auto* handler = GetComponent<ScrollRectHandler>())
+    scrollviewHandler = handler->ref<ScrollRectHandler>();
+  if (engine::GameObject* content = gameObject().Find("area")) {
+    area = content->ref();
+    if (engine::GameObject* petObject = content->Find("pet")) {
+      if (auto* p = petObject->GetComponent<Pet>()) pet = p->ref<Pet>();
+    }
+  }
+}
+
+void AutoScroller::OnActivated() {
+  InitEvent();
+}
+
+void AutoScroller::OnDeactivated() {
+  RemoveEvent();
+}
+
+void AutoScroller::InitEvent() {
+  if (ScrollRectHandler* handler = scrollviewHandler.get()) {
+    handler->OnPointerDownEvent.Add(this, &AutoScroller::OnPointerDownEvent);
+    handler->OnPointerUpEvent.Add(this, &AutoScroller::OnPointerUpEvent);
+  }
+}
+
+void AutoScroller::RemoveEvent() {
+  if (ScrollRectHandler* handler = scrollviewHandler.get()) {
+    handler->OnPointerDownEvent.Remove(this, &AutoScroller::OnPointerDownEvent);
+    handler->OnPointerUpEvent.Remove(this, &AutoScroller::OnPointerUpEvent);
+  }
+}
+
+void AutoScroller::OnPointerDownEvent() {
+  isAutoScroll = false;
+  // Only the newest wait is stopped: an older one still pending turns following back on.
+  StopRoutine(resumeRoutine);
+}
+
+void AutoScroller::OnPointerUpEvent() {
+  resumeRoutine = StartRoutine(ProcessPointerUp());
+}
+
+engine::Routine AutoScroller::ProcessPointerUp() {
+  co_await engine::WaitRealSeconds{RESUME_TIME};
+  isAutoScroll = true;
+}
+
+void AutoScroller::OnFrame() {
+  if (isAutoScroll) AutoScroll();
+}
+
+void AutoScroller::AutoScroll() {
+  engine::GameObject* content = area.get();
+  Pet* followed = pet.get();
+  if (!content || !followed) return;
+  const float x = LocalX(*content);
+  const float p = followed->gameObject().localPosition.x + x;
+  float excess = 0;
+  if (p - distance > 0) {
+    excess = p - distance;
+  } else if (p + distance < 0) {
+    excess = p + distance;
+  } else {
+    return;
+  }
+  MoveLocalX(*content, engine().time().deltaTime * -excess * FOLLOW_RATE);
+}
+
+}  // namespace game
