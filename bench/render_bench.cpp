@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/bare_replay.h"
 
@@ -85,11 +86,7 @@ BENCHMARK(BM_BareReplay)->Unit(benchmark::kMillisecond);
 void BM_EmptyLoop(benchmark::State& state) {
   auto target = MakeTarget(state);
   if (target == nullptr) return;
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(target->Raw(), 0, 0, 0, 255);
-    SDL_RenderClear(target->Raw());
-    SDL_RenderPresent(target->Raw());
-  }
+  bench::ClearAndPresentLoop(state, target->Raw());
 }
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 

@@ -11,20 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/anim_registry.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_components.h"
-#include "engine/audio/audio_service.h"
+#include "bench/bench_support.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/bare_replay.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
-#include "engine/io/component_registry.h"
-#include "engine/io/preference_store.h"
-#include "engine/io/resources.h"
-#include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_components.h"
 
@@ -41,21 +35,10 @@ struct Sandbox {
   Sandbox() {
     engine.Provide(std::make_shared<engine::Input>());
     engine.Provide(std::make_shared<engine::Random>(1));
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    engine::RegisterAnimComponents(*registry);
-    engine::RegisterAudioComponents(*registry);
-    game::RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    engine.Provide(std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS));
-    ui = std::make_shared<engine::UiSystem>(engine);
-    engine.Provide(ui);
-    ui->Install();
-    engine::AnimationSystem::Install(engine);
-    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
-    engine.SetSceneBuilder([](engine::Engine& e, const std::string& name) {
-      return e.Service<engine::Resources>()->LoadScene(e, name);
-    });
+    const engine::EngineServices services = engine::InstallEngineServices(
+        engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
+    game::RegisterGameComponents(*services.registry);
+    ui = services.ui;
     engine.SetBuildList({"SceneSandbox"});
     target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
   }
@@ -124,11 +107,7 @@ void BM_EmptyLoop(benchmark::State& state) {
     state.SkipWithError("no offscreen target");
     return;
   }
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(target->Raw(), 0, 0, 0, 255);
-    SDL_RenderClear(target->Raw());
-    SDL_RenderPresent(target->Raw());
-  }
+  bench::ClearAndPresentLoop(state, target->Raw());
 }
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 

@@ -6,22 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/anim/anim_registry.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_components.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/mixer_backend.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
-#include "engine/io/component_registry.h"
 #include "engine/io/preference_store.h"
-#include "engine/io/resources.h"
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
-#include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
 
 #ifndef BK_SOURCE_ASSETS
@@ -112,26 +107,14 @@ void Host::ProvideServices() {
   engine_.Provide(prefs_);
   engine_.Provide(std::make_shared<Random>(options_.seed.value_or(std::random_device{}())));
 
-  auto registry = std::make_shared<ComponentRegistry>();
-  RegisterUiComponents(*registry);
-  RegisterAnimComponents(*registry);
-  RegisterAudioComponents(*registry);
-  engine_.Provide(registry);
-  ui_ = std::make_shared<UiSystem>(engine_);
-  engine_.Provide(ui_);
-  ui_->Install();
-  AnimationSystem::Install(engine_);
-
   // Headless runs keep the sound state without a device; a window without one plays silently.
   std::unique_ptr<AudioBackend> backend;
   if (window_) backend = SdlMixerBackend::Open();
   if (!backend) backend = std::make_unique<SilentAudioBackend>();
-  audio_ = &AudioService::Install(engine_, std::move(backend));
-  audio_->SetClipResolver(AudioService::FolderResolver(options_.assetRoot / "Resources"));
-  auto resources = std::make_shared<Resources>(engine_, options_.assetRoot);
-  engine_.Provide(resources);
-  engine_.SetSceneBuilder(
-      [r = resources.get()](Engine& e, const std::string& name) { return r->LoadScene(e, name); });
+  const EngineServices services =
+      InstallEngineServices(engine_, options_.assetRoot, std::move(backend));
+  ui_ = services.ui;
+  audio_ = services.audio;
 
   auto* log = events_.get();
   auto analytics = std::make_shared<LocalAnalytics>(

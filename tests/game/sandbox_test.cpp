@@ -5,16 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/anim/anim_registry.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_components.h"
-#include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/core/input.h"
-#include "engine/io/component_registry.h"
-#include "engine/io/resources.h"
-#include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_components.h"
 #include "game_fixture.h"
@@ -25,21 +19,10 @@ namespace {
 class SandboxTest : public testing::GameTest {
  protected:
   SandboxTest() {
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    engine::RegisterAnimComponents(*registry);
-    engine::RegisterAudioComponents(*registry);
-    RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    engine.Provide(std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS));
-    ui = std::make_shared<engine::UiSystem>(engine);
-    engine.Provide(ui);
-    ui->Install();
-    engine::AnimationSystem::Install(engine);
-    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
-    engine.SetSceneBuilder([](engine::Engine& e, const std::string& name) {
-      return e.Service<engine::Resources>()->LoadScene(e, name);
-    });
+    const engine::EngineServices services = engine::InstallEngineServices(
+        engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
+    RegisterGameComponents(*services.registry);
+    ui = services.ui;
     engine.SetBuildList({"SceneSandbox"});
   }
 
