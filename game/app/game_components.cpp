@@ -3,14 +3,17 @@
 #include "engine/io/component_registry.h"
 #include "game/app/splash_screen.h"
 #include "game/pet/animation_event_handler.h"
+#include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
 #include "game/pet/ball_object.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "game/pet/scroll_rect_handler.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
 #include "game/pet/wash_object.h"
+#include "game/scenes/scene_game.h"
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
@@ -41,6 +44,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<BallObject>("BallObject");
   registry.Register<DoorObject>("DoorObject");
   registry.Register<PopBall>("PopBall");
+  registry.Register<SceneGame>("SceneGame");
+  registry.Register<ScrollRectHandler>("ScrollRectHandler");
+  registry.Register<AutoScroller>("AutoScroller");
 }
 
 const std::vector<std::string>& BuildList() {
