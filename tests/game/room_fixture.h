@@ -1,0 +1,140 @@
+// The shipped game room, loaded through Resources with the interface, animation and a silent
+// sound backend, over an asset folder that mirrors the real one and adds stand-in popups
+// ("PopupExit", "PopupEnding") so that opening them shows.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/anim/anim_registry.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/audio_service.h"
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/sound_player.h"
+#include "engine/core/input.h"
+#include "engine/io/component_registry.h"
+#include "engine/io/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_registry.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/game_components.h"
+#include "game/pet/pet.h"
+#include "game/scenes/scene_game.h"
+#include "game/ui/sound_manager.h"
+#include "game_fixture.h"
+
+namespace game::testing {
+
+class RoomTest : public GameTest {
+ protected:
+  RoomTest() {
+    BuildAssetRoot();
+    auto registry = std::make_shared<engine::ComponentRegistry>();
+    engine::RegisterUiComponents(*registry);
+    engine::RegisterAnimComponents(*registry);
+    RegisterGameComponents(*registry);
+    engine.Provide(registry);
+    resources = std::make_shared<engine::Resources>(engine, assetRoot);
+    engine.Provide(resources);
+    engine.Provide(input);
+    ui = std::make_shared<engine::UiSystem>(engine);
+    engine.Provide(ui);
+    ui->Install();
+    engine::AnimationSystem::Install(engine);
+    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
+    engine.SetBuildList({"SceneGame"});
+    engine.SetSceneBuilder([this](engine::Engine& e, const std::string& name) {
+      return resources->LoadScene(e, name);
+    });
+  }
+  ~RoomTest() override { std::filesystem::remove_all(assetRoot); }
+
+  // Loads the room with analytics ready and runs its first frame.
+  void Start() {
+    InitAnalytics();
+    events.clear();
+    ASSERT_TRUE(engine.LoadSceneNow("SceneGame"));
+    scene = engine.FindRoot("SceneGame")->GetComponent<SceneGame>();
+    ASSERT_NE(scene, nullptr);
+    Step();
+  }
+
+  // One frame, then the input of that frame is spent.
+  void Step() {
+    Frame();
+    input->BeginFrame();
+  }
+  void StepSeconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
+      Step();
+  }
+  void PressKey(const std::string& key) {
+    input->Key(key);
+    Step();
+  }
+
+  engine::GameObject* Find(const std::string& path) const {
+    return engine.Find("SceneGame/" + path);
+  }
+  bool Shown(const std::string& path) const {
+    engine::GameObject* o = Find(path);
+    return o && o->activeInHierarchy();
+  }
+  bool PopupShown(const std::string& name) const {
+    engine::GameObject* o = engine.Find("[PopupManager]/" + name);
+    return o && o->activeInHierarchy();
+  }
+  engine::Button& ButtonAt(const std::string& name) const {
+    return *Find("ui_buttons/" + name)->GetComponent<engine::Button>();
+  }
+  void Click(const std::string& name) { ButtonAt(name).OnClick.Raise(); }
+  Pet& ThePet() const { return *Find("scrollview/area/pet")->GetComponent<Pet>(); }
+  bool SoundPlaying(const std::string& name) {
+    engine::SoundPlayer* p = SoundManager::GetInstance().GetSound("Sounds/" + name);
+    return p && p->isPlaying();
+  }
+  int Count(const std::string& eventName) const {
+    int n = 0;
+    for (const auto& e : events)
+      n += e.name == eventName;
+    return n;
+  }
+
+  std::filesystem::path assetRoot;
+  std::shared_ptr<engine::Resources> resources;
+  std::shared_ptr<engine::Input> input = std::make_shared<engine::Input>();
+  std::shared_ptr<engine::UiSystem> ui;
+  SceneGame* scene = nullptr;
+
+ private:
+  // Links every shipped asset folder, except that the popups folder is our own.
+  void BuildAssetRoot() {
+    namespace fs = std::filesystem;
+    const fs::path real = BK_SOURCE_ASSETS;
+    assetRoot = dataDir.string() + "-assets";
+    fs::remove_all(assetRoot);
+    fs::create_directories(assetRoot / "Resources" / "Prefabs" / "Popups");
+    for (const auto& entry : fs::directory_iterator(real)) {
+      if (entry.path().filename() != "Resources")
+        fs::create_directory_symlink(entry.path(), assetRoot / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(real / "Resources")) {
+      if (entry.path().filename() != "Prefabs")
+        fs::create_directory_symlink(entry.path(),
+                                     assetRoot / "Resources" / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(real / "Resources" / "Prefabs")) {
+      if (entry.path().filename() != "Popups")
+        fs::create_directory_symlink(entry.path(),
+                                     assetRoot / "Resources" / "Prefabs" / entry.path().filename());
+    }
+    for (const char* name : {"PopupExit", "PopupEnding"}) {
+      std::ofstream(assetRoot / "Resources" / "Prefabs" / "Popups" / (std::string(name) + ".json"))
+          << R"({"name": ")" << name << R"("})";
+    }
+  }
+};
+
+}  // namespace game::testing
