@@ -32,12 +32,13 @@ struct DrawItem {
   std::string source;
   TextStyle textStyle;
 
-  Rect rect;                  // the untransformed quad in canvas units (before rotation)
-  Vec2 pivot{0.5f, 0.5f};     // rotation centre, fractions of rect
-  float rotation = 0;         // degrees, counter-clockwise
-  Color color;                // tint and alpha (alpha already includes fade groups)
-  Rect uv{0, 0, 1, 1};        // source sub-rectangle in fractions (fill amounts), y up
-  std::optional<Rect> clip;   // canvas-space scissor (scroll view viewports)
+  Rect rect;                 // the untransformed quad in canvas units (before rotation)
+  Vec2 pivot{0.5f, 0.5f};    // rotation centre, fractions of rect
+  float rotation = 0;        // degrees, counter-clockwise
+  bool mirrored = false;     // picture flipped left to right within rect (before rotation)
+  Color color;               // tint and alpha (alpha already includes fade groups)
+  Rect uv{0, 0, 1, 1};       // source sub-rectangle in fractions (fill amounts), y up
+  std::optional<Rect> clip;  // canvas-space scissor (scroll view viewports)
 };
 
 struct DrawList {
@@ -52,9 +53,9 @@ inline bool operator==(const TextStyle& a, const TextStyle& b) {
   return a.fontSize == b.fontSize && a.align == b.align && a.valign == b.valign && a.wrap == b.wrap;
 }
 inline bool operator==(const DrawItem& a, const DrawItem& b) {
-  return a.kind == b.kind && a.source == b.source && a.textStyle == b.textStyle && a.rect == b.rect &&
-         a.pivot == b.pivot && a.rotation == b.rotation && a.color == b.color && a.uv == b.uv &&
-         a.clip == b.clip;
+  return a.kind == b.kind && a.source == b.source && a.textStyle == b.textStyle &&
+         a.rect == b.rect && a.pivot == b.pivot && a.rotation == b.rotation &&
+         a.mirrored == b.mirrored && a.color == b.color && a.uv == b.uv && a.clip == b.clip;
 }
 
 }  // namespace engine

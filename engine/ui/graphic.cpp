@@ -36,12 +36,14 @@ Color Graphic::DrawColor(float alpha) const {
 
 bool Graphic::PlaceItem(const GraphicPlacement& placement, const Rect& part, DrawItem& out) const {
   const Vec2 s = placement.worldScale;
-  const Rect world{placement.worldOrigin.x + part.x * s.x, placement.worldOrigin.y + part.y * s.y,
+  // Mirrored, the part lies on the other side of the pivot.
+  const float left = placement.mirrored ? -(part.x + part.w) : part.x;
+  const Rect world{placement.worldOrigin.x + left * s.x, placement.worldOrigin.y + part.y * s.y,
                    part.w * s.x, part.h * s.y};
   if (!(world.w > 0 && world.h > 0)) return false;
   const Color c = DrawColor(placement.alpha);
   if (!(c.a > 0)) return false;
-  const Vec2 pivot{-part.x / part.w, -part.y / part.h};
+  const Vec2 pivot{-left / part.w, -part.y / part.h};
   // Items wholly outside their mask are dropped here, so a long scroll list stays cheap.
   if (placement.clip &&
       !Overlaps(*placement.clip, RotatedBounds(world, pivot, placement.worldRotation)))
@@ -49,6 +51,7 @@ bool Graphic::PlaceItem(const GraphicPlacement& placement, const Rect& part, Dra
   out.rect = world;
   out.pivot = pivot;
   out.rotation = placement.worldRotation;
+  out.mirrored = placement.mirrored;
   out.color = c;
   out.clip = placement.clip;
   return true;

@@ -18,7 +18,10 @@ struct GraphicPlacement {
   Vec2 worldOrigin;         // the pivot in canvas units
   Vec2 worldScale{1, 1};    // magnitudes of the accumulated scale
   float worldRotation = 0;  // degrees, counter-clockwise
-  float alpha = 1;          // fade groups, multiplied through
+  // The accumulated transform flips (one negative scale axis): the object's x axis points
+  // against worldRotation's, so the picture is drawn flipped left to right.
+  bool mirrored = false;
+  float alpha = 1;  // fade groups, multiplied through
   std::optional<Rect> clip;
   // Width over height of a sprite's art, 0 when unknown; may be empty.
   const std::function<float(std::string_view)>* spriteAspect = nullptr;

@@ -252,8 +252,12 @@ void UiSystem::RebuildDrawList() {
       placement.worldOrigin = node.world.Apply({0, 0});
       placement.worldScale = {std::hypot(node.world.a, node.world.b),
                               std::hypot(node.world.c, node.world.d)};
+      // A flipping transform is a rotation of the flipped picture: turn by the angle of the
+      // negated x axis, so a pet facing left (scale x -1) stays upright.
+      placement.mirrored = node.world.a * node.world.d - node.world.b * node.world.c < 0;
+      const float sign = placement.mirrored ? -1.0f : 1.0f;
       placement.worldRotation =
-          std::atan2(node.world.b, node.world.a) * 180.0f / std::numbers::pi_v<float>;
+          std::atan2(sign * node.world.b, sign * node.world.a) * 180.0f / std::numbers::pi_v<float>;
       placement.alpha = node.alpha;
       placement.clip = node.clip;
       // The scratch list only grows, so its items' strings keep their buffers from frame to

@@ -102,7 +102,12 @@ void ReplayBare(SDL_Renderer* renderer, const std::vector<SDL_Texture*>& texture
         SDL_SetTextureAlphaMod(texture, color.a);
         const bool full = uv == Rect{0, 0, 1, 1};
         const SDL_Rect src = full ? SDL_Rect{} : SourceRect(texture, uv);
-        SDL_RenderCopyF(renderer, texture, full ? nullptr : &src, &dst);
+        if (item.mirrored) {
+          SDL_RenderCopyExF(renderer, texture, full ? nullptr : &src, &dst, 0, nullptr,
+                            SDL_FLIP_HORIZONTAL);
+        } else {
+          SDL_RenderCopyF(renderer, texture, full ? nullptr : &src, &dst);
+        }
       }
     } else {
       const float rad = item.rotation * 3.14159265f / 180.0f;
@@ -110,7 +115,9 @@ void ReplayBare(SDL_Renderer* renderer, const std::vector<SDL_Texture*>& texture
       const float sn = std::sin(rad);
       const float xs[4] = {dst.x, dst.x + dst.w, dst.x + dst.w, dst.x};
       const float ys[4] = {dst.y, dst.y, dst.y + dst.h, dst.y + dst.h};
-      const float us[4] = {uv.x, uv.x + uv.w, uv.x + uv.w, uv.x};
+      const float uLeft = item.mirrored ? uv.x + uv.w : uv.x;
+      const float uRight = item.mirrored ? uv.x : uv.x + uv.w;
+      const float us[4] = {uLeft, uRight, uRight, uLeft};
       const float vs[4] = {1 - uv.y - uv.h, 1 - uv.y - uv.h, 1 - uv.y, 1 - uv.y};
       SDL_Vertex v[4];
       for (int k = 0; k < 4; ++k) {

@@ -41,6 +41,7 @@ struct Quad {
   SDL_FPoint pivot;
   Rect uv;
   SDL_Color color;
+  bool mirrored;  // the picture flipped left to right inside dst, before the rotation
 };
 
 // Unrotated quads go through RenderCopy/FillRect, which every backend (the software one above
@@ -55,8 +56,13 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
     SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
     SDL_SetTextureAlphaMod(texture, q.color.a);
     const bool fullUv = q.uv.x == 0 && q.uv.y == 0 && q.uv.w == 1 && q.uv.h == 1;
+    const SDL_RendererFlip flip = q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     if (fullUv) {
-      SDL_RenderCopyF(renderer, texture, nullptr, &q.dst);
+      if (q.mirrored) {
+        SDL_RenderCopyExF(renderer, texture, nullptr, &q.dst, 0, nullptr, flip);
+      } else {
+        SDL_RenderCopyF(renderer, texture, nullptr, &q.dst);
+      }
       return;
     }
     int tw = 0;
@@ -67,7 +73,8 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
         static_cast<int>(std::lround((1 - q.uv.y - q.uv.h) * static_cast<float>(th))),
         static_cast<int>(std::lround(q.uv.w * static_cast<float>(tw))),
         static_cast<int>(std::lround(q.uv.h * static_cast<float>(th)))};
-    if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer, texture, &src, &q.dst);
+    if (src.w > 0 && src.h > 0)
+      SDL_RenderCopyExF(renderer, texture, &src, &q.dst, 0, nullptr, flip);
     return;
   }
 
@@ -75,8 +82,8 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
   const float radians = q.rotation * std::numbers::pi_v<float> / 180.0f;
   const float c = std::cos(radians);
   const float s = std::sin(radians);
-  const float u0 = q.uv.x;
-  const float u1 = q.uv.x + q.uv.w;
+  const float u0 = q.mirrored ? q.uv.x + q.uv.w : q.uv.x;
+  const float u1 = q.mirrored ? q.uv.x : q.uv.x + q.uv.w;
   const float v0 = 1 - (q.uv.y + q.uv.h);  // top edge, in texture space (y down)
   const float v1 = 1 - q.uv.y;
   const SDL_FPoint corners[4] = {{q.dst.x, q.dst.y},
@@ -165,7 +172,8 @@ void SdlRenderer::DrawOne(const DrawItem& item, SDL_Texture*& used) {
          item.rotation,
          {topLeft.x + item.pivot.x * w, topLeft.y + (1 - item.pivot.y) * h},
          item.uv,
-         ToSdl(item.color)};
+         ToSdl(item.color),
+         item.mirrored};
 
   switch (item.kind) {
     case DrawItem::Kind::Solid:

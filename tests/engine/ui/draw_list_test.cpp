@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string_view>
 
 #include "engine/ui/fade_group.h"
@@ -55,6 +56,34 @@ TEST_F(DrawListTest, CanvasesDrawBySortOrderThenTreeOrderAndSkipWhatIsOff) {
   EXPECT_EQ(items[1].color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(items[2].color, (Color{1, 1, 0, 1}));
   EXPECT_EQ(items[3].color, (Color{0, 1, 0, 1}));
+}
+
+TEST_F(DrawListTest, NegativeScaleMirrorsThePictureInsteadOfTurningItOver) {
+  struct Case {
+    Vec3 scale;
+    float rotation;
+    bool mirrored;
+    Rect rect;  // the part 10..40 right of the arm, 0..20 up
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, 0, false, {110, 200, 30, 20}},
+      {{-1, 1, 1}, 0, true, {60, 200, 30, 20}},    // faces left, still upright
+      {{1, -1, 1}, 180, true, {60, 200, 30, 20}},  // upside down is a turned mirror
+      {{-1, -1, 1}, 180, false, {110, 200, 30, 20}},
+  };
+  GameObject* arm = MakeRect("arm", canvas, {100, 200, 0, 0});
+  MakeImage("part", arm, {10, 0, 30, 20});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale.x << "," << c.scale.y);
+    arm->localScale = c.scale;
+    const auto& items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(std::fmod(items[0].rotation + 360, 360), c.rotation, 1e-3);
+    EXPECT_EQ(items[0].mirrored, c.mirrored);
+    if (c.rotation == 0) {
+      EXPECT_EQ(items[0].rect, c.rect);
+    }
+  }
 }
 
 TEST_F(DrawListTest, ItemKindsCarryTheirSourceAndScaledTextStyle) {
