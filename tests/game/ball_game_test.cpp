@@ -6,25 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim_registry.h"
 #include "engine/anim/animation_player.h"
-#include "engine/anim/animation_system.h"
 #include "engine/core/input.h"
-#include "engine/io/component_registry.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/game_components.h"
 #include "game/pet/ball_object.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
-#include "game_fixture.h"
+#include "scene_fixture.h"
 
 namespace game {
 namespace {
@@ -81,22 +76,9 @@ TEST(BallObject, BouncesOffWallsCeilingAndFloorLine) {
 
 // A game scene root with the shipped ball, bounds, door and score panel templates around a bare
 // pet, on a canvas so taps go through the real pointer pipeline.
-class BallGameTest : public testing::GameTest {
+class BallGameTest : public testing::SceneTest {
  protected:
-  BallGameTest() {
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    engine::RegisterAnimComponents(*registry);
-    RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    resources = std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS);
-    engine.Provide(resources);
-    engine.Provide(input);
-    ui = std::make_shared<engine::UiSystem>(engine);
-    engine.Provide(ui);
-    ui->Install();
-    engine::AnimationSystem::Install(engine);
-  }
+  BallGameTest() { InstallServices(); }
 
   // Builds the scene; the stored best score is read when each game starts.
   void Build() {
@@ -168,9 +150,6 @@ class BallGameTest : public testing::GameTest {
     return ballObject->Find("img")->GetComponent<engine::Image>()->color;
   }
 
-  std::shared_ptr<engine::Resources> resources;
-  std::shared_ptr<engine::Input> input = std::make_shared<engine::Input>();
-  std::shared_ptr<engine::UiSystem> ui;
   engine::GameObject* root = nullptr;
   engine::GameObject* petObject = nullptr;
   Pet* pet = nullptr;

@@ -9,23 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim_registry.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_player.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_service.h"
-#include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_player.h"
-#include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
 #include "engine/ui/label.h"
-#include "engine/ui/ui_registry.h"
-#include "game/app/game_components.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
 #include "game/ui/sound_manager.h"
-#include "game_fixture.h"
+#include "scene_fixture.h"
 
 namespace game {
 namespace {
@@ -37,18 +30,10 @@ constexpr State kAllStates[] = {State::NONE, State::STAY, State::WALK, State::HA
                                 State::JUMP, State::AGG,  State::HIT};
 
 // The pet template under a plain "area", with the shipped clips and a silent sound backend.
-class PetTest : public testing::GameTest {
+class PetTest : public testing::SceneTest {
  protected:
   PetTest() {
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    engine::RegisterAnimComponents(*registry);
-    RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    resources = std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS);
-    engine.Provide(resources);
-    engine::AnimationSystem::Install(engine);
-    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
+    InstallServices();
     area = engine.CreateObject("area");
   }
 
@@ -79,7 +64,6 @@ class PetTest : public testing::GameTest {
     return -1;
   }
 
-  std::shared_ptr<engine::Resources> resources;
   engine::GameObject* area = nullptr;
   Pet* pet = nullptr;
   AnimationEventHandler* handler = nullptr;

@@ -8,46 +8,24 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/anim_registry.h"
-#include "engine/anim/animation_system.h"
-#include "engine/audio/audio_service.h"
-#include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/sound_player.h"
 #include "engine/core/input.h"
-#include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
 #include "engine/ui/button.h"
-#include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/game_components.h"
 #include "game/pet/pet.h"
 #include "game/scenes/scene_game.h"
 #include "game/ui/sound_manager.h"
-#include "game_fixture.h"
+#include "scene_fixture.h"
 
 namespace game::testing {
 
-class RoomTest : public GameTest {
+class RoomTest : public SceneTest {
  protected:
   RoomTest() {
     BuildAssetRoot();
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    engine::RegisterAnimComponents(*registry);
-    RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    resources = std::make_shared<engine::Resources>(engine, assetRoot);
-    engine.Provide(resources);
-    engine.Provide(input);
-    ui = std::make_shared<engine::UiSystem>(engine);
-    engine.Provide(ui);
-    ui->Install();
-    engine::AnimationSystem::Install(engine);
-    engine::AudioService::Install(engine, std::make_unique<engine::SilentAudioBackend>());
+    InstallServices(assetRoot);
     engine.SetBuildList({"SceneGame"});
-    engine.SetSceneBuilder([this](engine::Engine& e, const std::string& name) {
-      return resources->LoadScene(e, name);
-    });
   }
   ~RoomTest() override { std::filesystem::remove_all(assetRoot); }
 
@@ -103,9 +81,6 @@ class RoomTest : public GameTest {
   }
 
   std::filesystem::path assetRoot;
-  std::shared_ptr<engine::Resources> resources;
-  std::shared_ptr<engine::Input> input = std::make_shared<engine::Input>();
-  std::shared_ptr<engine::UiSystem> ui;
   SceneGame* scene = nullptr;
 
  private:

@@ -5,28 +5,18 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/audio/silent_audio_backend.h"
-#include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
-#include "engine/core/input.h"
-#include "engine/ui/ui_system.h"
-#include "game/app/game_components.h"
-#include "game_fixture.h"
+#include "scene_fixture.h"
 
 namespace game {
 namespace {
 
-class SandboxTest : public testing::GameTest {
+class SandboxTest : public testing::SceneTest {
  protected:
   SandboxTest() {
-    const engine::EngineServices services = engine::InstallEngineServices(
-        engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
-    RegisterGameComponents(*services.registry);
-    ui = services.ui;
+    InstallServices();
     engine.SetBuildList({"SceneSandbox"});
   }
-
-  std::shared_ptr<engine::UiSystem> ui;
 };
 
 TEST_F(SandboxTest, HeadlessFrameShowsTheWidgetsWhereTheSceneSaysAndTapsReachThem) {
@@ -61,8 +51,6 @@ TEST_F(SandboxTest, HeadlessFrameShowsTheWidgetsWhereTheSceneSaysAndTapsReachThe
   }
 
   // The toggles are live: tapping the second one moves the check.
-  auto input = std::make_shared<engine::Input>();
-  engine.Provide(input);
   const engine::Vec2 second = engine::CanvasCenterOf(*engine.Find("SceneSandbox/toggles/toggle_b"));
   input->PointerDown(second);
   Frame();

@@ -5,27 +5,19 @@
 #include <cmath>
 #include <map>
 
-#include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
 #include "engine/ui/image.h"
-#include "engine/ui/ui_registry.h"
-#include "game/app/game_components.h"
 #include "game/services/ad_mob_manager.h"
-#include "game_fixture.h"
+#include "scene_fixture.h"
 
 namespace game {
 namespace {
 
 // The shipped start-up scene, followed in the build list by a scene of any name.
-class SplashTest : public testing::GameTest {
+class SplashTest : public testing::SceneTest {
  protected:
   SplashTest() {
-    auto registry = std::make_shared<engine::ComponentRegistry>();
-    engine::RegisterUiComponents(*registry);
-    RegisterGameComponents(*registry);
-    engine.Provide(registry);
-    resources = std::make_shared<engine::Resources>(engine, BK_SOURCE_ASSETS);
-    engine.Provide(resources);
+    InstallServices();
     engine.SetBuildList({"SceneSplash", "Whatever"});
     engine.SetSceneBuilder([this](engine::Engine& e, const std::string& name) {
       if (name == "SceneSplash") return resources->LoadScene(e, name);
@@ -49,8 +41,6 @@ class SplashTest : public testing::GameTest {
     }
     return -1;
   }
-
-  std::shared_ptr<engine::Resources> resources;
 };
 
 TEST_F(SplashTest, LogoStaysAtLeastOneSecondCountingTheInitialisation) {

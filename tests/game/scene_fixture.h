@@ -1,0 +1,37 @@
+// GameTest plus the services real scenes and templates need, wired as the game wires them
+// (component types, resources and scene loading, the interface, animation, a silent sound
+// backend), and an Input to press, tap and type with.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/engine_services.h"
+#include "engine/core/input.h"
+#include "engine/io/resources.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/game_components.h"
+#include "game_fixture.h"
+
+namespace game::testing {
+
+class SceneTest : public GameTest {
+ protected:
+  SceneTest() { engine.Provide(input); }
+
+  // Call once from the fixture's constructor, with the asset folder the test reads.
+  void InstallServices(const std::filesystem::path& assetRoot = BK_SOURCE_ASSETS) {
+    const engine::EngineServices services = engine::InstallEngineServices(
+        engine, assetRoot, std::make_unique<engine::SilentAudioBackend>());
+    RegisterGameComponents(*services.registry);
+    resources = services.resources;
+    ui = services.ui;
+  }
+
+  engine::Resources* resources = nullptr;
+  std::shared_ptr<engine::UiSystem> ui;
+  std::shared_ptr<engine::Input> input = std::make_shared<engine::Input>();
+};
+
+}  // namespace game::testing
