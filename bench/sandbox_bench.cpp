@@ -8,64 +8,22 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "bench/bench_support.h"
-#include "engine/audio/silent_audio_backend.h"
-#include "engine/backend/engine_services.h"
+#include "bench/scene_run.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/bare_replay.h"
-#include "engine/core/engine.h"
-#include "engine/core/input.h"
-#include "engine/core/random.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/game_components.h"
 
 namespace {
 
-constexpr double kStep = 1.0 / 60;
-
-// The services the host gives the sandbox, minus the window.
-struct Sandbox {
-  engine::Engine engine;
-  std::shared_ptr<engine::UiSystem> ui;
-  std::unique_ptr<engine::OffscreenTarget> target;
-
-  Sandbox() {
-    engine.Provide(std::make_shared<engine::Input>());
-    engine.Provide(std::make_shared<engine::Random>(1));
-    const engine::EngineServices services = engine::InstallEngineServices(
-        engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
-    game::RegisterGameComponents(*services.registry);
-    ui = services.ui;
-    engine.SetBuildList({"SceneSandbox"});
-    target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
-  }
-
-  bool Load(benchmark::State& state) {
-    if (!target || !engine.LoadSceneNow("SceneSandbox")) {
-      state.SkipWithError("sandbox could not be set up");
-      return false;
-    }
-    // Rasterise every sprite and label once, outside the timing.
-    for (int i = 0; i < 3; ++i)
-      Frame(true);
-    return true;
-  }
-
-  void Frame(bool draw) {
-    engine.RunFrame(kStep);
-    if (draw) {
-      target->Renderer().Draw(ui->drawList());
-      SDL_RenderPresent(target->Raw());
-    }
-  }
-};
+using Sandbox = bench::SceneRun;
+constexpr const char* kScene = "SceneSandbox";
 
 void BM_SandboxFrame(benchmark::State& state) {
   Sandbox sandbox;
-  if (!sandbox.Load(state)) return;
+  if (!sandbox.Load(state, kScene)) return;
   for (auto _ : state)
     sandbox.Frame(true);
   state.counters["items"] = static_cast<double>(sandbox.ui->drawList().items.size());
@@ -74,7 +32,7 @@ BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SandboxBareReplay(benchmark::State& state) {
   Sandbox sandbox;
-  if (!sandbox.Load(state)) return;
+  if (!sandbox.Load(state, kScene)) return;
   const engine::DrawList list = sandbox.ui->drawList();
   sandbox.target->Renderer().Draw(list);
   const std::vector<SDL_Texture*> textures = sandbox.target->Renderer().LastTextures();
@@ -87,12 +45,12 @@ BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond);
 
 void BM_SandboxStaticFrame(benchmark::State& state) {
   Sandbox sandbox;
-  if (!sandbox.Load(state)) return;
+  if (!sandbox.Load(state, kScene)) return;
   sandbox.engine.Find("SceneSandbox/spinner")->SetActive(false);
   sandbox.Frame(true);
   for (auto _ : state) {
     // What the window does: an unchanged list is neither drawn nor presented.
-    sandbox.engine.RunFrame(kStep);
+    sandbox.engine.RunFrame(bench::kStep);
     if (sandbox.ui->drawListChanged()) {
       sandbox.target->Renderer().Draw(sandbox.ui->drawList());
       SDL_RenderPresent(sandbox.target->Raw());
