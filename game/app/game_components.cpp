@@ -1,6 +1,7 @@
 #include "game/app/game_components.h"
 
 #include "engine/io/component_registry.h"
+#include "game/app/scene_link.h"
 #include "game/app/splash_screen.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/pet/auto_scroller.h"
@@ -27,6 +28,7 @@ namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SplashScreen>("SplashScreen");
+  registry.Register<SceneLink>("SceneLink");
   registry.Register<PopupManager>("PopupManager");
   registry.Register<BackManager>("BackManager");
   registry.Register<UIBar>("UIBar");
