@@ -34,6 +34,7 @@ class PopupTest : public PopupBase {
   int enabled = 0;
   int disabled = 0;
   bool registeredWhenEnabled = false;
+  bool registeredWhenDisabled = true;
 
  protected:
   void OnEnableChild() override {
@@ -41,7 +42,11 @@ class PopupTest : public PopupBase {
     const auto shown = BackManager::GetInstance().Registered();
     registeredWhenEnabled = !shown.empty() && shown.back() == &gameObject();
   }
-  void OnDisableChild() override { ++disabled; }
+  void OnDisableChild() override {
+    ++disabled;
+    const auto shown = BackManager::GetInstance().Registered();
+    registeredWhenDisabled = std::find(shown.begin(), shown.end(), &gameObject()) != shown.end();
+  }
 };
 
 // The popup templates of tests/fixtures/popups, scenes that are one root named after the scene,
@@ -95,6 +100,7 @@ TEST_F(PopupFixture, BackClosesTheNewestPopupThenTheNextThenRaisesListEmpty) {
   EXPECT_TRUE(Shown(a));
   EXPECT_FALSE(Shown(b));
   EXPECT_EQ(b->disabled, 1);
+  EXPECT_FALSE(b->registeredWhenDisabled);
   EXPECT_EQ(PopupManager::TopmostPopupName(), "PopupTestA");
 
   Back();

@@ -142,6 +142,12 @@ TEST_F(BtnEnableTest, PassesClicksWithItsObjectOnlyWhileEnabled) {
   EXPECT_FALSE(off->activeSelf());
   Tap({250, 250});
   EXPECT_EQ(clicks.size(), 2u);
+
+  // Hidden and shown again, it listens to its button once, not twice.
+  widget->gameObject().SetActive(false);
+  widget->gameObject().SetActive(true);
+  Tap({250, 250});
+  EXPECT_EQ(clicks.size(), 3u);
 }
 
 // A toggle (starting off) whose widget names its siblings by path, with empty entries and one
