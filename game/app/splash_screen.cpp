@@ -88,9 +88,17 @@ engine::Task<> SplashScreen::ProcessInit(engine::CancellationToken token) {
   co_await engine::WaitEndOfFrame(token);
   GameSceneManager::GetInstance().SetSceneName("init");
 
+  // The managers are kept across loads and may call back late, after this scene is gone.
   isSuccess = false;
-  if (!onAdsReady) onAdsReady = [this] { isSuccess = true; };
-  AdMobGDPRManager::GetInstance().Init([this] { AdMobManager::GetInstance().Init(onAdsReady); });
+  const engine::Ref<SplashScreen> self = ref<SplashScreen>();
+  if (!onAdsReady) {
+    onAdsReady = [self] {
+      if (SplashScreen* live = self.get()) live->isSuccess = true;
+    };
+  }
+  AdMobGDPRManager::GetInstance().Init([self] {
+    if (SplashScreen* live = self.get()) AdMobManager::GetInstance().Init(live->onAdsReady);
+  });
   while (!isSuccess)
     co_await engine::WaitEndOfFrame(token);
 }

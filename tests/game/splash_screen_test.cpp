@@ -97,6 +97,21 @@ TEST_F(SplashTest, ReadyAppOpenAdEndsTheBarWithinAboutSixTenths) {
   EXPECT_LE(frames / 60.0, 0.75);
 }
 
+// A start-up scene replaced while it runs must end its sequence quietly: had it gone on, it
+// would load the scene after the one now active.
+TEST_F(SplashTest, ReplacedStartUpSceneLoadsNothingMore) {
+  for (const int replaceAfterFrames : {1, 20, 200}) {  // initialising, logo time, progress bar
+    SCOPED_TRACE(replaceAfterFrames);
+    engine.SetBuildList({"SceneSplash", "Whatever", "After"});
+    Start();
+    Frames(replaceAfterFrames);
+    ASSERT_EQ(engine.activeSceneName(), "SceneSplash");
+    engine.LoadScene("Whatever");
+    Seconds(12);
+    EXPECT_EQ(engine.activeSceneName(), "Whatever");
+  }
+}
+
 TEST_F(SplashTest, ExactlyOneAlternativeLineIsShownAndEachGetsChosen) {
   std::map<std::string, int> chosen;
   for (int round = 0; round < 30; ++round) {
