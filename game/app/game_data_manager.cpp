@@ -7,18 +7,19 @@
 
 namespace game {
 
+std::unique_ptr<GameDataManager> GameDataManager::instance;
+
 namespace {
 constexpr const char* kPetNameKey = "petName";
-std::unique_ptr<GameDataManager> g_instance;
 }  // namespace
 
 GameDataManager& GameDataManager::GetInstance() {
-  if (!g_instance) g_instance.reset(new GameDataManager());
-  return *g_instance;
+  if (!instance) instance.reset(new GameDataManager());
+  return *instance;
 }
 
 void GameDataManager::DestroyInstance() {
-  g_instance.reset();
+  instance.reset();
 }
 
 std::string GameDataManager::PetName() const {

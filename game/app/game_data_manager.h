@@ -2,6 +2,8 @@
 // data. A plain object that lives for the whole run.
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 #include "engine/core/event.h"
@@ -28,6 +30,8 @@ class GameDataManager {
 
  private:
   GameDataManager() = default;
+
+  static std::unique_ptr<GameDataManager> instance;  // created on first GetInstance
 };
 
 }  // namespace game

@@ -7,17 +7,15 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<FirebaseManager> g_instance;
-}
+std::unique_ptr<FirebaseManager> FirebaseManager::instance;
 
 FirebaseManager& FirebaseManager::GetInstance() {
-  if (!g_instance) g_instance.reset(new FirebaseManager());
-  return *g_instance;
+  if (!instance) instance.reset(new FirebaseManager());
+  return *instance;
 }
 
 void FirebaseManager::DestroyInstance() {
-  g_instance.reset();
+  instance.reset();
 }
 
 engine::Task<> FirebaseManager::InitializeFirebase() {

@@ -2,6 +2,8 @@
 // logging call asks it, and while it is not ready each ask starts another check.
 #pragma once
 
+#include <memory>
+
 #include "engine/flow/task.h"
 
 namespace game {
@@ -20,6 +22,8 @@ class FirebaseManager {
 
  private:
   FirebaseManager() = default;
+
+  static std::unique_ptr<FirebaseManager> instance;  // created on first GetInstance
   bool isInitialized = false;
 };
 
