@@ -111,7 +111,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     const auto flag = flags.find(name);
     if (flag == flags.end()) {
-      result.error = "unknown option '" + name + "' (see --help)";
+      result.error = "unknown option '" + name + "'";
       return result;
     }
     if (flag->second && !value) {
@@ -120,7 +120,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       }
       value = args[++i];
-    } else if (!flag->second && value) {
+    }
+    if (flag->second && value->empty()) {
+      // "--script=" or "--data-dir ''" would otherwise quietly mean "none" or the current folder.
+      result.error = name + " needs a non-empty value";
+      return result;
+    }
+    if (!flag->second && value) {
       result.error = name + " takes no value";
       return result;
     }

@@ -24,13 +24,16 @@ TEST(CommandLine, ParsesFlagsWithSpaceOrEquals) {
 
 TEST(CommandLine, BadInputIsOneLineError) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--nope"},      {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
-      {"--ads=maybe"}, {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
-      {"--seed", "-3"}};
+      {"--nope"},       {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
+      {"--ads=maybe"},  {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
+      {"--seed", "-3"}, {"--script="},         {"--data-dir", ""},  {"--lang="},
+      {"stray"}};
   for (const auto& args : bad) {
     const auto r = ParseCommandLine(args);
     EXPECT_FALSE(r.error.empty()) << args[0];
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    // The caller adds the pointer to --help once.
+    EXPECT_EQ(r.error.find("--help"), std::string::npos) << r.error;
   }
 }
 
