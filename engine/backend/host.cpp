@@ -128,6 +128,7 @@ void Host::ProvideServices() {
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});
   });
+  prefs_->OnFlushed.Add([log] { log->Record("prefs_flush"); });
   engine_.OnSceneLoaded.Add([log](const std::string& name) {
     log->Record("scene", {{"name", name}});
   });
@@ -159,7 +160,7 @@ void Host::OnFocusChanged(bool focused) {
   events_->Record(focused ? "focus_gained" : "focus_lost");
   audio_->SetPaused(!focused);
   // A phone app can be killed any time it is in the background: save when it goes there.
-  if (!focused && prefs_->HasUnsavedChanges() && prefs_->Flush()) events_->Record("prefs_flush");
+  if (!focused) prefs_->Flush();
 }
 
 void Host::RunFrameStage(Engine&) {
@@ -249,7 +250,7 @@ int Host::Run() {
   }
   events_->Record("quit");
   engine_.OnQuit.Raise();
-  if (prefs_->HasUnsavedChanges() && prefs_->Flush()) events_->Record("prefs_flush");
+  prefs_->Flush();
   return script_ ? script_->exitCode() : 0;
 }
 

@@ -250,6 +250,7 @@ bool PreferenceStore::Flush() {
   }
   dirty_ = false;
   bad_main_in_place_ = false;
+  OnFlushed.Raise();
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/event.h"
+
 namespace engine {
 
 class PreferenceStore {
@@ -34,6 +36,9 @@ class PreferenceStore {
   // Writes the state if it changed since the last Load or Flush; false (one line on stderr,
   // state kept and still pending) when the folder is gone or the disk refuses the write.
   bool Flush();
+  // Raised after a Flush that wrote the state durably, whoever asked for it (the game's own
+  // saves as well as the host's on quit and focus loss); not for a flush with nothing to write.
+  Event<> OnFlushed;
 
   // Keys and values are UTF-8; invalid bytes are replaced with U+FFFD (in keys too, for
   // lookups as well as writes). All writes stay in memory until Flush.

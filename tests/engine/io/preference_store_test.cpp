@@ -130,8 +130,12 @@ TEST(PreferenceStore, FlushWithoutChangesDoesNoIo) {
   TempFolder dir;
   PreferenceStore store(dir.path());
   store.Load();
+  // The event log counts flushes that wrote something, whoever asked for them.
+  int flushes = 0;
+  store.OnFlushed.Add([&] { ++flushes; });
   ASSERT_TRUE(store.Flush());
   EXPECT_FALSE(fs::exists(dir / "prefs.json")) << "nothing was ever set";
+  EXPECT_EQ(flushes, 0);
 
   store.SetInt("a", 1);
   store.SetString("s", "x");
@@ -146,10 +150,12 @@ TEST(PreferenceStore, FlushWithoutChangesDoesNoIo) {
   EXPECT_FALSE(store.HasUnsavedChanges());
   ASSERT_TRUE(store.Flush());
   EXPECT_EQ(InodeOf(dir / "prefs.json"), written);
+  EXPECT_EQ(flushes, 1);
 
   store.SetInt("a", 2);
   ASSERT_TRUE(store.Flush());
   EXPECT_NE(InodeOf(dir / "prefs.json"), written);
+  EXPECT_EQ(flushes, 2);
 }
 
 TEST(PreferenceStore, BackupHoldsTheStateBeforeTheLastFlush) {
@@ -309,8 +315,11 @@ TEST(PreferenceStore, FailedFlushKeepsStateAndRetriesLater) {
     store.SetInt("n", 2);
     store.SetString("s", "kept");
     bool flushed = true;
+    int raised = 0;
+    store.OnFlushed.Add([&] { ++raised; });
     const auto lines = StderrLinesOf([&] { flushed = store.Flush(); });
     EXPECT_FALSE(flushed);
+    EXPECT_EQ(raised, 0) << "a failed flush is not logged as one";
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("prefs: flush failed")) << lines[0];
     EXPECT_EQ(store.GetInt("n"), 2);
