@@ -19,6 +19,7 @@
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "room_fixture.h"
 #include "scene_fixture.h"
 
 namespace game {
@@ -211,6 +212,15 @@ TEST_F(BallGameTest, SpeedCapsAfterFifteenThrowsAndFeverTintsFromTheThrowAfterTh
     EXPECT_EQ(BallColor(), tinted ? (engine::Color{1, 0.5f, 0.5f, 1}) : (engine::Color{}));
   }
   EXPECT_EQ(Text("group/tf_score"), "31");
+
+  // The tint lasts until the next game starts white.
+  for (int i = 0; i < 300 && finishes == 0; ++i)
+    Frame();
+  ASSERT_EQ(finishes, 1);
+  Start();
+  EXPECT_EQ(BallColor(), engine::Color{});
+  ASSERT_TRUE(Catch());
+  EXPECT_EQ(BallColor(), engine::Color{});
 }
 
 TEST_F(BallGameTest, RecordsAreStoredAsTheyHappenAndThePanelLingersAfterTheDrop) {
@@ -283,6 +293,37 @@ TEST_F(BallGameTest, DoorShakesWhenHitMovingRightAndWhenTapped) {
 
   TapAt(doorObject->WorldPosition().xy());
   EXPECT_TRUE(anim->enabled());
+}
+
+using BallRoomTest = testing::RoomTest;
+
+// The shipped room: the game finds its pieces in the scene data, each throw costs the pet two
+// of each gauge, and a lost game hands the room back.
+TEST_F(BallRoomTest, FindsItsPiecesThrowsAtACostAndHandsTheRoomBack) {
+  Start();
+  const float hunger = scene->hunger;
+  const float clean = scene->clean;
+  Click("btn_ball");
+  auto* ball = Find("scrollview/area/ball")->GetComponent<BallObject>();
+  ASSERT_TRUE(Shown("scrollview/area/ball"));
+  ASSERT_TRUE(Shown("popup/pop_ball"));
+  StepSeconds(1.1);
+  EXPECT_EQ(ball->gravity, -0.5f);
+  EXPECT_GT(ball->dx, 0);
+  // The flight bounds are the "rect" image's rectangle in the room.
+  EXPECT_FLOAT_EQ(ball->rect.x, -800);
+  EXPECT_FLOAT_EQ(ball->rect.x + ball->rect.w, 560);
+  EXPECT_FLOAT_EQ(ball->rect.y + ball->rect.h, 568);
+  EXPECT_FLOAT_EQ(scene->hunger, hunger - 2);
+  EXPECT_FLOAT_EQ(scene->clean, clean - 2);
+  EXPECT_EQ(ThePet().State(), PetState::JUMP);
+
+  for (int i = 0; i < 600 && Shown("scrollview/area/ball"); ++i)
+    Step();
+  EXPECT_FALSE(Shown("scrollview/area/ball"));
+  EXPECT_EQ(scene->state_game, GameState::NONE);
+  StepSeconds(1.1);
+  EXPECT_FALSE(Shown("popup/pop_ball"));
 }
 
 }  // namespace
