@@ -222,9 +222,13 @@ void SceneGame::BringPetIntoView() {
   auto* viewRect = view->GetComponent<engine::RectTransform>();
   if (!content || !viewRect) return;
   const float s = content->gameObject().localScale.x;
-  if (s == 0) return;
   const float petX = p->gameObject().localPosition.x;
-  const float rightLimit = -(content->size().x - viewRect->size().x) / s;
+  // The content's x at which its right edge meets the view's right edge, whatever the pivots:
+  // the pet near the room's right end must not pull empty space into view. There is no limit
+  // on the left, where the room is wide enough.
+  const engine::Rect viewBox = viewRect->rect();
+  const engine::Rect contentBox = content->rect();
+  const float rightLimit = (viewBox.x + viewBox.w) - (contentBox.x + contentBox.w) * s;
   const float x = std::max(kPetViewOffset - petX * s, rightLimit);
   // The content's local x follows its anchored position one for one, so tween that.
   engine::RectTransform::SyncLocalPosition(content->gameObject());

@@ -144,19 +144,37 @@ TEST_F(SceneGameTest, WashingLocksScrollingUntilTheToolIsDone) {
   EXPECT_EQ(Count("game-washing"), 1);
 }
 
-TEST_F(SceneGameTest, BallGameBringsThePetIntoViewAndLocksScrolling) {
+TEST_F(SceneGameTest, BallGameBringsThePetIntoViewUpToTheRoomsRightEnd) {
   Start();
+  auto* view = Find("scrollview")->GetComponent<engine::RectTransform>();
   auto* area = Find("scrollview/area")->GetComponent<engine::RectTransform>();
-  Find("scrollview/area/pet")->localPosition.x = 100;
+  const float viewRight = view->WorldRect().x + view->WorldRect().w;
+  struct Case {
+    float pet;
+    float areaX;
+  };
+  // The pet goes 150 left of the view's centre, unless that would show past the room's right
+  // end (a 1600-wide room in a 640-wide view stops at -480).
+  for (const Case c : {Case{100, -250}, Case{-300, 150}, Case{400, -480}}) {
+    SCOPED_TRACE(c.pet);
+    area->anchoredPosition.x = 0;
+    Find("scrollview/area/pet")->localPosition.x = c.pet;
+    Click("btn_ball");
+    StepSeconds(0.25);
+    EXPECT_NEAR(area->anchoredPosition.x, c.areaX, 1e-3);
+    EXPECT_GE(area->WorldRect().x + area->WorldRect().w, viewRight - 1e-3);
+    BallGame::OnFinish.Raise();
+  }
+}
+
+TEST_F(SceneGameTest, BallGameLocksScrollingUntilItEnds) {
+  Start();
   Click("btn_ball");
   EXPECT_EQ(scene->state_game, GameState::BALL);
   EXPECT_FALSE(scene->scrollRect->enabled());
   EXPECT_FALSE(scene->autoScroller->enabled());
   EXPECT_TRUE(Shown("popup/pop_ball"));
   EXPECT_EQ(scene->step, 1);
-  StepSeconds(0.25);
-  // -150 - 100: the pet stands left of the view's centre with room for the throw.
-  EXPECT_NEAR(area->anchoredPosition.x, -250, 1e-3);
 
   BallGame::OnFinish.Raise();
   EXPECT_EQ(scene->state_game, GameState::NONE);
