@@ -139,6 +139,25 @@ TEST_F(PetTest, WritingTheCurrentStateChangesNothingAndAChangeCancelsTheWait) {
   EXPECT_EQ(X(), x);
 }
 
+TEST_F(PetTest, HidingThePetEndsItsWaitAndShowingItAgainStartsOverHappy) {
+  Spawn();
+  ASSERT_GT(SecondsUntil(State::STAY), 0);
+  const float x = X();
+  pet->gameObject().SetActive(false);
+  Seconds(2);
+  EXPECT_EQ(pet->State(), State::STAY);
+  EXPECT_EQ(X(), x);
+
+  pet->gameObject().SetActive(true);
+  Frame();
+  EXPECT_EQ(pet->State(), State::HAPPY);
+  finished.clear();
+  ASSERT_GT(SecondsUntil(State::STAY), 0);
+  // Heard once: hiding let go of the relay before showing took it up again.
+  EXPECT_EQ(finished, std::vector<State>{State::HAPPY});
+  EXPECT_NEAR(SecondsUntil(State::WALK), 1.0, 2.0 / 60);
+}
+
 TEST_F(PetTest, WashingSendsThePetAwayAndTurnsItBackNearTheWalls) {
   struct Case {
     float x;
