@@ -10,6 +10,10 @@ namespace engine {
 struct Time {
   // A long stall (a debugger, a dragged window) must not make the game leap.
   static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
+  // Sixtieths of a second summed in doubles land a hair short of round figures (30 steps make
+  // 0.49999999...): waits count as over within this much, so a real-time wait ends on the same
+  // frame as a game-time wait of the same length.
+  static constexpr double kWaitTolerance = 1e-6;
 
   float deltaTime = 0;          // scaled game seconds of this frame, clamped
   float unscaledDeltaTime = 0;  // real seconds of this frame, clamped

@@ -71,9 +71,11 @@ bool RoutineRunner::IsDue(const RoutineState& r, Phase phase, const Time& time) 
   if (std::holds_alternative<EndOfFrame>(wait)) return false;
   // Every other wait resumes no earlier than the frame after the one it began in.
   if (time.frameCount <= r.waitFrame) return false;
-  if (auto* s = std::get_if<WaitSeconds>(&wait)) return time.time - r.waitStart >= s->seconds;
+  if (auto* s = std::get_if<WaitSeconds>(&wait)) {
+    return time.time - r.waitStart + Time::kWaitTolerance >= s->seconds;
+  }
   if (auto* s = std::get_if<WaitRealSeconds>(&wait)) {
-    return time.realTime - r.waitStart >= s->seconds;
+    return time.realTime - r.waitStart + Time::kWaitTolerance >= s->seconds;
   }
   if (auto* u = std::get_if<WaitUntil>(&wait)) return !u->done || u->done();
   if (auto* w = std::get_if<WaitWhile>(&wait)) return !w->busy || !w->busy();

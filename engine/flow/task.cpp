@@ -124,9 +124,9 @@ bool TaskScheduler::IsDue(detail::WaitAwaiter& w, Phase phase, const Time& time)
   if (phase != Phase::Main || time.frameCount <= w.frame_) return false;
   switch (w.kind_) {
     case detail::WaitKind::Seconds:
-      return time.time >= w.deadline_;
+      return time.time + Time::kWaitTolerance >= w.deadline_;
     case detail::WaitKind::RealSeconds:
-      return time.realTime >= w.deadline_;
+      return time.realTime + Time::kWaitTolerance >= w.deadline_;
     case detail::WaitKind::Until:
       try {
         return !w.done_ || w.done_();

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/flow/task.h"
 
 namespace engine {
 namespace {
@@ -89,6 +92,42 @@ TEST_F(RoutineTest, SecondsWaitResumesAtTheFirstFrameAtOrPastItsEnd) {
   EXPECT_TRUE(log.empty());
   Frame(0.05);
   EXPECT_EQ(log.size(), 1u);
+}
+
+Routine MarksFrame(const Time& time, float seconds, bool real, std::uint64_t& at) {
+  if (real) {
+    co_await WaitRealSeconds{seconds};
+  } else {
+    co_await WaitSeconds{seconds};
+  }
+  at = time.frameCount;
+}
+Task<> MarksFrameAsync(const Time& time, float seconds, bool real, std::uint64_t& at) {
+  co_await (real ? DelayReal(seconds) : Delay(seconds));
+  at = time.frameCount;
+}
+
+// At the fixed 1/60 s step of scripted runs, a wait of n sixtieths ends after exactly n frames
+// on either clock, from routines and tasks alike, wherever in the run it starts.
+TEST_F(RoutineTest, TimedWaitsEndAfterTheirWholeFramesOnEitherClock) {
+  const Time& time = engine.time();
+  for (int skip : {0, 7, 100, 1000}) {
+    Frames(skip);
+    for (float seconds : {0.1f, 0.25f, 0.3f, 0.5f, 1.0f, 1.5f}) {
+      const auto frames = static_cast<std::uint64_t>(std::lround(seconds * 60));
+      std::uint64_t at[4] = {};
+      const std::uint64_t start = time.frameCount;
+      host->StartRoutine(MarksFrame(time, seconds, false, at[0]));
+      host->StartRoutine(MarksFrame(time, seconds, true, at[1]));
+      engine.tasks().Forget(MarksFrameAsync(time, seconds, false, at[2]));
+      engine.tasks().Forget(MarksFrameAsync(time, seconds, true, at[3]));
+      Frames(static_cast<int>(frames) + 1);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(at[i], start + frames)
+            << "wait " << i << " of " << seconds << " s from frame " << start;
+      }
+    }
+  }
 }
 
 TEST_F(RoutineTest, ZeroWaitStillWaitsForTheNextFrame) {
