@@ -163,6 +163,10 @@ bool ScriptRunner::Execute(const Command& c) {
       Fail(c, "a number >= 0", Quote(a[0]));
       return false;
     }
+    if (c.verb == "frames" && value != std::floor(value)) {
+      Fail(c, "a whole number of frames", Quote(a[0]));
+      return false;
+    }
     const int frames = c.verb == "wait" ? FramesFor(value) : static_cast<int>(value);
     if (frames <= 0) return true;
     waitFrames_ = frames - 1;
@@ -336,7 +340,8 @@ bool ScriptRunner::Expect(const Command& c) {
   }
   if (what == "no" && a.size() >= 3 && a[1] == "event") {
     std::size_t at = 0;
-    if (FindAnalytics(a[2], {}, eventCursor_, &at)) Fail(c, "no event " + a[2], "one");
+    const std::vector<std::string> params(a.begin() + 3, a.end());
+    if (FindAnalytics(a[2], params, eventCursor_, &at)) Fail(c, "no event " + restAfter(2), "one");
     return !finished_;
   }
   if (what == "pref" && a.size() >= 3) {

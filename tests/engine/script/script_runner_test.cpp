@@ -110,6 +110,9 @@ TEST_F(ScriptTest, ExpectationsTable) {
       {"expect event button-share\nexpect event game-food", 1},  // in order since the last
       {"expect no event popExit", 0},
       {"expect no event game-food", 1},
+      {"expect no event button-share scene=game", 0},
+      {"expect no event button-share scene=title", 1},
+      {"frames 1.5", 1},
       {"expect url https://store.example/", 0},
       {"expect url https://other.example/", 1},
       {"expect sound chick stopped", 0},
