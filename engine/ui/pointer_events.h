@@ -5,7 +5,9 @@
 //   up      -> the object that took the down, wherever the pointer is now
 //   click   -> nearest PointerClickHandler, when down and up land on the same object
 //   drag    -> once the pointer moved past the drag threshold, the nearest DragHandler above
-//              the down target; it then gets every move and the end, and no click follows
+//              the down target; it then gets every move and the end, and no click follows.
+//              At the down itself that handler hears OnPressed, so a scroll view can stop a
+//              fling without taking the down (and the click) from what lies inside it
 #pragma once
 
 #include "engine/core/math.h"
@@ -50,6 +52,8 @@ class DragHandler {
   virtual void OnBeginDrag(const PointerEvent& event) = 0;
   virtual void OnDrag(const PointerEvent& event) = 0;
   virtual void OnEndDrag(const PointerEvent& event) = 0;
+  // The pointer went down on or inside this handler's object; a drag may follow.
+  virtual void OnPressed(const PointerEvent&) {}
   // A handler that declines (a disabled scroll view) is skipped, and the search goes on upward.
   virtual bool AcceptsDrag() const { return true; }
 

@@ -198,7 +198,7 @@ void ScrollView::SetContentPosition(Vec2 position) {
   c->anchoredPosition = position;
 }
 
-void ScrollView::OnPointerDown(const PointerEvent&) {
+void ScrollView::OnPressed(const PointerEvent&) {
   if (isActiveAndEnabled()) StopMovement();
 }
 

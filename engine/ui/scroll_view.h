@@ -29,7 +29,7 @@ namespace engine {
 class FieldReader;
 class RectTransform;
 
-class ScrollView : public Component, public DragHandler, public PointerDownHandler {
+class ScrollView : public Component, public DragHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -74,8 +74,9 @@ class ScrollView : public Component, public DragHandler, public PointerDownHandl
   void OnDrag(const PointerEvent& event) override;
   void OnEndDrag(const PointerEvent& event) override;
   bool AcceptsDrag() const override { return isActiveAndEnabled(); }
-  // A touch stops the movement left from a fling.
-  void OnPointerDown(const PointerEvent& event) override;
+  // A touch stops the movement left from a fling. The view takes no pointer down itself, so a
+  // tap inside it still reaches whatever handles downs and clicks there, or further up.
+  void OnPressed(const PointerEvent& event) override;
 
  protected:
   void OnCreated() override;

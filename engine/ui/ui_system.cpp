@@ -339,6 +339,9 @@ void UiSystem::PointerPressed(Vec2 position) {
   } else if (GameObject* click = FindHandlerObject<PointerClickHandler>(hit)) {
     press_.pressObject = click->ref();
   }
+  if (GameObject* drag = FindHandlerObject<DragHandler>(hit)) {
+    Send<DragHandler>(drag, "press", [&](DragHandler& h) { h.OnPressed(event); });
+  }
 }
 
 void UiSystem::PointerMoved(Vec2 position) {

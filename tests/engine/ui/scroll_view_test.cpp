@@ -221,6 +221,21 @@ TEST_F(ScrollViewTest, AToggleInTheContentStillTakesItsTap) {
   EXPECT_TRUE(toggle->isOn());
 }
 
+// Hears clicks and nothing else, as a list entry may.
+class ClickProbe : public Component, public PointerClickHandler {
+ public:
+  void OnPointerClick(const PointerEvent&) override { ++clicks; }
+  int clicks = 0;
+};
+
+TEST_F(ScrollViewTest, AClickOnlyEntryInTheContentGetsItsClick) {
+  auto* entry = MakeImage("entry", &content->gameObject(), {400, 100, 100, 100})
+                    ->gameObject()
+                    .AddComponent<ClickProbe>();
+  Tap({470, 250});
+  EXPECT_EQ(entry->clicks, 1) << "the scroll view must not take the down from it";
+}
+
 using ScrollViewData = test::UiFixture;
 
 // Made by the registry from scene fields, before the tree's hooks run, as the loader does.
