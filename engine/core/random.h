@@ -1,7 +1,9 @@
 // The run's random numbers: one seeded generator (--seed) so that scripted runs repeat.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 namespace engine {
@@ -19,7 +21,9 @@ class Random {
   // A float in [minInclusive, maxInclusive].
   float Range(float minInclusive, float maxInclusive) {
     if (maxInclusive <= minInclusive) return minInclusive;
-    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(gen_);
+    // The distribution leaves out its upper end; the next float up puts the maximum back in.
+    const float above = std::nextafter(maxInclusive, std::numeric_limits<float>::infinity());
+    return std::uniform_real_distribution<float>(minInclusive, above)(gen_);
   }
   float Value() { return Range(0.0f, 1.0f); }
 
