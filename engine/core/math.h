@@ -51,6 +51,17 @@ struct Rect {
   friend bool operator==(Rect a, Rect b) = default;
 };
 
+// The axis-aligned bounds of a quad's four corners (a rotated or scaled rectangle).
+inline Rect BoundsOf(const Vec2 (&corners)[4]) {
+  Vec2 lo = corners[0];
+  Vec2 hi = corners[0];
+  for (const Vec2& c : corners) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 inline float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }

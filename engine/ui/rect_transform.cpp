@@ -1,6 +1,5 @@
 #include "engine/ui/rect_transform.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/io/component_registry.h"
@@ -108,14 +107,8 @@ std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
 }
 
 Rect RectTransform::WorldRect() const {
-  const auto corners = GetWorldCorners();
-  Vec2 lo = corners[0];
-  Vec2 hi = corners[0];
-  for (const Vec2& c : corners) {
-    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-  }
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  const auto c = GetWorldCorners();
+  return BoundsOf({c[0], c[1], c[2], c[3]});
 }
 
 Vec2 RectTransform::WorldCenter() const {

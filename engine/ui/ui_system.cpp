@@ -53,15 +53,8 @@ struct Affine {
 };
 
 Rect Bounds(const Affine& m, const Rect& r) {
-  const Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.h}),
-                     m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y})};
-  Vec2 lo = p[0];
-  Vec2 hi = p[0];
-  for (const Vec2& q : p) {
-    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-  }
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  return BoundsOf({m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}),
+                   m.Apply({r.x + r.w, r.y})});
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
