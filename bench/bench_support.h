@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/bare_replay.h"
+
 namespace bench {
 
 // The yardstick every drawing figure is compared with: clear and present, nothing else.
@@ -12,6 +17,18 @@ inline void ClearAndPresentLoop(benchmark::State& state, SDL_Renderer* renderer)
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+  }
+}
+
+// The yardstick for the renderer's overhead: `list` drawn once through the renderer (which
+// rasterises and caches its textures), then replayed with bare SDL calls from those textures.
+inline void BareReplayLoop(benchmark::State& state, engine::OffscreenTarget& target,
+                           const engine::DrawList& list) {
+  target.Renderer().Draw(list);
+  const std::vector<SDL_Texture*> textures = target.Renderer().LastTextures();
+  for (auto _ : state) {
+    engine::ReplayBare(target.Raw(), textures, list);
+    SDL_RenderPresent(target.Raw());
   }
 }
 

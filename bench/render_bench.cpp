@@ -11,7 +11,6 @@
 
 #include "bench/bench_support.h"
 #include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/bare_replay.h"
 
 namespace {
 
@@ -73,13 +72,7 @@ BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
 void BM_BareReplay(benchmark::State& state) {
   auto target = MakeTarget(state);
   if (target == nullptr) return;
-  const DrawList list = SampleList();
-  target->Renderer().Draw(list);
-  const std::vector<SDL_Texture*> textures = target->Renderer().LastTextures();
-  for (auto _ : state) {
-    engine::ReplayBare(target->Raw(), textures, list);
-    SDL_RenderPresent(target->Raw());
-  }
+  bench::BareReplayLoop(state, *target, SampleList());
 }
 BENCHMARK(BM_BareReplay)->Unit(benchmark::kMillisecond);
 

@@ -6,10 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
+#include "bench/bench_support.h"
 #include "bench/scene_run.h"
-#include "engine/backend/sdl/bare_replay.h"
 #include "game/scenes/scene_game.h"
 
 namespace {
@@ -45,13 +43,7 @@ BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond);
 void BM_RoomBareReplay(benchmark::State& state) {
   bench::SceneRun run;
   if (!LoadRoom(run, state)) return;
-  const engine::DrawList list = run.ui->drawList();
-  run.target->Renderer().Draw(list);
-  const std::vector<SDL_Texture*> textures = run.target->Renderer().LastTextures();
-  for (auto _ : state) {
-    engine::ReplayBare(run.target->Raw(), textures, list);
-    SDL_RenderPresent(run.target->Raw());
-  }
+  bench::BareReplayLoop(state, *run.target, run.ui->drawList());
 }
 BENCHMARK(BM_RoomBareReplay)->Unit(benchmark::kMillisecond);
 

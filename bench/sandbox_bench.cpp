@@ -13,7 +13,6 @@
 #include "bench/bench_support.h"
 #include "bench/scene_run.h"
 #include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/bare_replay.h"
 #include "engine/ui/ui_system.h"
 
 namespace {
@@ -33,13 +32,7 @@ BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond);
 void BM_SandboxBareReplay(benchmark::State& state) {
   Sandbox sandbox;
   if (!sandbox.Load(state, kScene)) return;
-  const engine::DrawList list = sandbox.ui->drawList();
-  sandbox.target->Renderer().Draw(list);
-  const std::vector<SDL_Texture*> textures = sandbox.target->Renderer().LastTextures();
-  for (auto _ : state) {
-    engine::ReplayBare(sandbox.target->Raw(), textures, list);
-    SDL_RenderPresent(sandbox.target->Raw());
-  }
+  bench::BareReplayLoop(state, *sandbox.target, sandbox.ui->drawList());
 }
 BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond);
 
