@@ -150,8 +150,6 @@ void Host::ProvideServices() {
     probes.screenshot = [this](const std::string& path) { return Screenshot(path); };
     script_ = std::make_unique<ScriptRunner>(engine_, *input_, *events_, probes);
     script_->SetPreferences(prefs_.get());
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
     script_->SetScreenshotDir(options_.screenshotDir);
   }
 }
@@ -207,6 +205,9 @@ void Host::ApplyEvents() {
 }
 
 bool Host::Screenshot(const std::string& path) {
+  // Whoever names the folder (a script, --screenshots) need not make it first.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (offscreen_) {
     // Headless frames are only rasterised when someone looks at them.
     offscreen_->Draw(ui_->drawList());
@@ -243,8 +244,6 @@ int Host::Run() {
     ++frame;
   }
   if (options_.screenshotOnExit) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
     const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
     if (Screenshot(file.string())) std::printf("bramblekin: wrote %s\n", file.string().c_str());
   }
