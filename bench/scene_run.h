@@ -46,7 +46,6 @@ struct SceneRun {
         engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
     game::RegisterGameComponents(*services.registry);
     ui = services.ui;
-    engine.SetBuildList(game::BuildList());
     target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
   }
   ~SceneRun() {
@@ -57,9 +56,7 @@ struct SceneRun {
   // Loads `scene` and draws a few frames, so every sprite and label is rasterised outside the
   // timing.
   bool Load(benchmark::State& state, const std::string& scene) {
-    std::vector<std::string> scenes = game::BuildList();
-    scenes.push_back(scene);
-    engine.SetBuildList(scenes);
+    engine.SetBuildList(game::BuildListWith(scene));
     if (!target || !engine.LoadSceneNow(scene)) {
       state.SkipWithError("the scene could not be set up");
       return false;

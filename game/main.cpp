@@ -1,5 +1,4 @@
 // Bramblekin: command line, build settings, then the host loop.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,22 +70,15 @@ int main(int argc, char** argv) {
   engine::Engine& engine = host.engine();
   host.SetPopupProbe(&game::PopupManager::TopmostPopupName);
   game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
-  const auto& scenes = game::BuildList();
-  engine.SetBuildList(scenes);
-  const std::string first = options.startScene.empty() ? scenes.front() : options.startScene;
+  const std::string first =
+      options.startScene.empty() ? game::BuildList().front() : options.startScene;
   std::error_code ec;
   if (first.find_first_of("/\\.") != std::string::npos ||
       !std::filesystem::is_regular_file(host.assetRoot() / "Scenes" / (first + ".json"), ec)) {
     std::fprintf(stderr, "bramblekin: --scene: no scene named '%s'\n", first.c_str());
     return 2;
   }
-  // A development scene started with --scene goes after the shipped ones, where nothing in the
-  // flow ever reaches it.
-  if (std::find(scenes.begin(), scenes.end(), first) == scenes.end()) {
-    std::vector<std::string> withDev = scenes;
-    withDev.push_back(first);
-    engine.SetBuildList(std::move(withDev));
-  }
+  engine.SetBuildList(game::BuildListWith(first));
   game::PersistentEventSystem::Initialize();
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();

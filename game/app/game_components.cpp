@@ -1,5 +1,7 @@
 #include "game/app/game_components.h"
 
+#include <algorithm>
+
 #include "engine/io/component_registry.h"
 #include "game/app/scene_link.h"
 #include "game/app/splash_screen.h"
@@ -54,6 +56,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
 const std::vector<std::string>& BuildList() {
   static const std::vector<std::string> scenes = {"SceneSplash", "SceneTitle", "SceneCreate",
                                                   "SceneGame"};
+  return scenes;
+}
+
+std::vector<std::string> BuildListWith(const std::string& scene) {
+  std::vector<std::string> scenes = BuildList();
+  if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.push_back(scene);
   return scenes;
 }
 

@@ -14,5 +14,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry);
 
 // The scenes of the build, in build order: the start-up scene first, the title right after it.
 const std::vector<std::string>& BuildList();
+// The build list with `scene` too: a development scene goes after the shipped ones, where
+// nothing in the flow ever reaches it. A shipped scene changes nothing.
+std::vector<std::string> BuildListWith(const std::string& scene);
 
 }  // namespace game
