@@ -6,7 +6,7 @@
 namespace engine {
 
 void RegisterAnimComponents(ComponentRegistry& registry) {
-  registry.Register<AnimationPlayer>("Animator");
+  registry.Register<AnimationPlayer>("AnimationPlayer");
 }
 
 }  // namespace engine

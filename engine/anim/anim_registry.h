@@ -5,7 +5,7 @@ namespace engine {
 
 class ComponentRegistry;
 
-// Registers AnimationPlayer as "Animator".
+// Registers AnimationPlayer as "AnimationPlayer".
 void RegisterAnimComponents(ComponentRegistry& registry);
 
 }  // namespace engine

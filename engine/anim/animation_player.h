@@ -1,8 +1,8 @@
 // The animation player: layers of named states, each playing one clip on the player's object
 // and its children.
 //
-// Scene data (registry type "Animator"):
-//   { "type": "Animator",
+// Scene data (registry type "AnimationPlayer"):
+//   { "type": "AnimationPlayer",
 //     "layers": [ { "name": "Base", "default": "idle",
 //                   "states": { "idle": "Animations/pet@idle", "food": "Animations/pet@food" } } ],
 //     "playOnStart": true, "speed": 1 }

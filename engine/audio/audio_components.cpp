@@ -7,7 +7,7 @@
 namespace engine {
 
 void RegisterAudioComponents(ComponentRegistry& registry) {
-  registry.Register<SoundPlayer>("AudioSource");
+  registry.Register<SoundPlayer>("SoundPlayer");
   registry.Register<AudioListener>("AudioListener");
 }
 

@@ -1,4 +1,4 @@
-// Scene-data names of the sound components: "AudioSource" (SoundPlayer) and "AudioListener".
+// Scene-data names of the sound components: "SoundPlayer" (SoundPlayer) and "AudioListener".
 #pragma once
 
 namespace engine {

@@ -1,4 +1,4 @@
-// A sound player ("AudioSource" in scene data): one clip, a volume, a loop flag, and play,
+// A sound player ("SoundPlayer" in scene data): one clip, a volume, a loop flag, and play,
 // stop, pause and is-playing. It plays through the engine's AudioService; without one, or with
 // a clip that is missing or damaged, it stays silent and reports not playing.
 //

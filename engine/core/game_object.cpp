@@ -211,4 +211,11 @@ void GameObject::AttachComponent(std::shared_ptr<Component> component) {
   if (activeInHierarchy_) component->UpdateLiveState();
 }
 
+const std::string& GameObject::DefiningFile() const {
+  for (const GameObject* o = this; o; o = o->parent_) {
+    if (!o->sourceFile_.empty()) return o->sourceFile_;
+  }
+  return sourceFile_;
+}
+
 }  // namespace engine

@@ -107,6 +107,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool destroyPending() const { return destroyPending_; }
   bool keptAcrossLoads() const;
 
+  // The scene or template file this object is the root of ("assets/Scenes/SceneGame.json");
+  // empty for objects inside a file and for objects made in code. Set by the loader.
+  const std::string& sourceFile() const { return sourceFile_; }
+  void SetSourceFile(std::string file) { sourceFile_ = std::move(file); }
+  // The sourceFile of this object or of its nearest ancestor that has one; empty if none.
+  const std::string& DefiningFile() const;
+
  private:
   friend class Engine;
 
@@ -129,6 +136,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   Engine* engine_;
   std::string name_;
+  std::string sourceFile_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool attached_ = false;  // in the world: a root or under an attached parent

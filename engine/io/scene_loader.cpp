@@ -34,7 +34,9 @@ class TreeBuilder {
   std::shared_ptr<GameObject> BuildRoot(const SceneDocument& document,
                                         std::string_view parentPath) {
     if (!document.templatePath.empty()) expanding_.push_back(document.templatePath);
-    return BuildObject(document.root, document, std::string(parentPath), 0, 0, nullptr);
+    auto root = BuildObject(document.root, document, std::string(parentPath), 0, 0, nullptr);
+    if (root && root->sourceFile().empty()) root->SetSourceFile(document.file);
+    return root;
   }
 
   const std::string& error() const { return error_; }
@@ -185,6 +187,9 @@ class TreeBuilder {
         BuildObject(found->root, *found, parentPath, index, depth + 1, name ? &*name : nullptr);
     expanding_.pop_back();
     if (!object) return nullptr;
+    // A template whose root is a reference keeps the innermost file: that is where its
+    // children are written.
+    if (object->sourceFile().empty()) object->SetSourceFile(found->file);
 
     // A fresh reader over the same keys: these Reads write straight into the built root, so a
     // two-number position keeps the template's z.

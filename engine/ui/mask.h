@@ -17,7 +17,7 @@ class Mask : public Component {
   // Child path of the object whose rect clips; empty: this object's own rect.
   std::string shape;
 
-  // Fields: "shape" (optional). Registered as "Mask" and "RectMask2D".
+  // Fields: "shape" (optional). Registered as "Mask".
   void ReadFields(FieldReader& reader);
 };
 

@@ -1,6 +1,6 @@
 // A viewport that shows part of a larger content rectangle and lets the player drag it.
 //
-// Scene fields ("ScrollRect"): "content", "viewport" (child paths from this object; the viewport
+// Scene fields ("ScrollView"): "content", "viewport" (child paths from this object; the viewport
 // defaults to this object), "horizontal", "vertical", "movementType" ("Unrestricted", "Elastic",
 // "Clamped"), "elasticity" (seconds to spring back), "inertia", "decelerationRate" (the share of
 // velocity kept after one second), "scrollSensitivity" (read and kept; there is no wheel input

@@ -21,14 +21,13 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Canvas>("Canvas");
   registry.Register<RectTransform>("RectTransform");
   registry.Register<Image>("Image");
-  registry.Register<Label>("Text");
+  registry.Register<Label>("Label");
   registry.Register<Button>("Button");
-  registry.Register<FadeGroup>("CanvasGroup");
+  registry.Register<FadeGroup>("FadeGroup");
   registry.Register<Mask>("Mask");
-  registry.Register<Mask>("RectMask2D");
   registry.Register<Toggle>("Toggle");
   registry.Register<ToggleGroup>("ToggleGroup");
-  registry.Register<ScrollView>("ScrollRect");
+  registry.Register<ScrollView>("ScrollView");
   registry.Register<InputField>("InputField");
   registry.Register<ImageEffect>("ImageEffect");
   registry.Register<EffectTweener>("EffectTweener");

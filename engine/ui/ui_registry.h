@@ -5,7 +5,7 @@ namespace engine {
 
 class ComponentRegistry;
 
-// "Canvas", "RectTransform", "Image", "Text", "Button", "CanvasGroup", "Mask", "RectMask2D",
+// "Canvas", "RectTransform", "Image", "Label", "Button", "FadeGroup", "Mask",
 // and the widgets.
 void RegisterUiComponents(ComponentRegistry& registry);
 

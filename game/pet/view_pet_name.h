@@ -1,7 +1,7 @@
 // Writes the pet's saved name into the label on its own object each time it is activated.
 // It does not follow later renames.
 //
-// Scene data (registry type "ViewPetName"): no fields; needs a "Text" on the same object.
+// Scene data (registry type "ViewPetName"): no fields; needs a "Label" on the same object.
 #pragma once
 
 #include "engine/core/component.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/part_lookup.h"
 #include "engine/flow/task.h"
 #include "engine/ui/button.h"
 #include "engine/ui/effect_tweener.h"
@@ -32,20 +33,6 @@
 namespace game {
 
 namespace {
-
-// A component of type T on the child at `path`, as a weak handle (empty when either is
-// missing).
-template <class T>
-engine::Ref<T> Lookup(engine::GameObject& root, const char* path) {
-  engine::GameObject* object = root.Find(path);
-  T* component = object ? object->GetComponent<T>() : nullptr;
-  return component ? component->template ref<T>() : engine::Ref<T>();
-}
-
-engine::Ref<engine::GameObject> LookupObject(engine::GameObject& root, const char* path) {
-  engine::GameObject* object = root.Find(path);
-  return object ? object->ref() : engine::Ref<engine::GameObject>();
-}
 
 void SetActive(engine::GameObject& root, const char* path, bool active) {
   if (engine::GameObject* object = root.Find(path)) object->SetActive(active);
@@ -84,21 +71,21 @@ engine::Ref<SceneGame> SceneGame::instance;
 // --- Lifecycle ---
 
 void SceneGame::OnCreated() {
-  engine::GameObject& root = gameObject();
-  scrollRect = Lookup<engine::ScrollView>(root, "scrollview");
-  autoScroller = Lookup<AutoScroller>(root, "scrollview");
-  pet = Lookup<Pet>(root, "scrollview/area/pet");
-  wash = LookupObject(root, "scrollview/area/wash");
-  if (auto* game = GetComponent<BallGame>()) ballGame = game->ref<BallGame>();
-  btn_custom = Lookup<engine::Button>(root, "ui_buttons/btn_custom");
-  btn_food = Lookup<engine::Button>(root, "ui_buttons/btn_food");
-  btn_washing = Lookup<engine::Button>(root, "ui_buttons/btn_washing");
-  btn_ball = Lookup<engine::Button>(root, "ui_buttons/btn_ball");
-  btn_cycling = Lookup<engine::Button>(root, "ui_buttons/btn_cycling");
-  bar_hunger = Lookup<UIBar>(root, "ui_state/bar_hunger");
-  bar_clean = Lookup<UIBar>(root, "ui_state/bar_clean");
-  tf_name = Lookup<engine::Label>(root, "ui_state/tf_name");
-  pop_ball = Lookup<PopBall>(root, "popup/pop_ball");
+  engine::PartLookup parts(gameObject(), "SceneGame");
+  scrollRect = parts.Required<engine::ScrollView>("scrollview");
+  autoScroller = parts.Required<AutoScroller>("scrollview");
+  pet = parts.Required<Pet>("scrollview/area/pet");
+  wash = parts.RequiredObject("scrollview/area/wash");
+  ballGame = parts.Required<BallGame>("");
+  btn_custom = parts.Required<engine::Button>("ui_buttons/btn_custom");
+  btn_food = parts.Required<engine::Button>("ui_buttons/btn_food");
+  btn_washing = parts.Required<engine::Button>("ui_buttons/btn_washing");
+  btn_ball = parts.Required<engine::Button>("ui_buttons/btn_ball");
+  btn_cycling = parts.Required<engine::Button>("ui_buttons/btn_cycling");
+  bar_hunger = parts.Required<UIBar>("ui_state/bar_hunger");
+  bar_clean = parts.Required<UIBar>("ui_state/bar_clean");
+  tf_name = parts.Required<engine::Label>("ui_state/tf_name");
+  pop_ball = parts.Required<PopBall>("popup/pop_ball");
 }
 
 void SceneGame::OnActivated() {

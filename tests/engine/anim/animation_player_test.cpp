@@ -405,7 +405,7 @@ TEST(AnimatorFields, ReadFromSceneData) {
   engine.Provide(library);
   ComponentRegistry registry;
   RegisterAnimComponents(registry);
-  const ComponentRegistry::Factory* factory = registry.Find("Animator");
+  const ComponentRegistry::Factory* factory = registry.Find("AnimationPlayer");
   ASSERT_TRUE(factory);
 
   const nlohmann::json good = nlohmann::json::parse(R"({"playOnStart": false, "speed": 2,

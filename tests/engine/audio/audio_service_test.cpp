@@ -277,7 +277,7 @@ TEST_F(AudioServiceTest, GameSoundsPlayFromTheAssets) {
 TEST_F(AudioServiceTest, SceneDataBuildsPlayersAndListeners) {
   ComponentRegistry registry;
   RegisterAudioComponents(registry);
-  const auto* source = registry.Find("AudioSource");
+  const auto* source = registry.Find("SoundPlayer");
   ASSERT_NE(source, nullptr);
 
   const auto fields = nlohmann::json::parse(

@@ -251,7 +251,7 @@ TEST_F(ScrollViewData, FindsItsViewportAndContentByPathAndMasksTheViewport) {
       {"movementType", "Clamped"},     {"elasticity", 0.2},      {"inertia", false},
       {"decelerationRate", 0.5},       {"scrollSensitivity", 2}};
   FieldReader reader(fields);
-  auto made = std::static_pointer_cast<ScrollView>((*registry.Find("ScrollRect"))(reader));
+  auto made = std::static_pointer_cast<ScrollView>((*registry.Find("ScrollView"))(reader));
   reader.ReportUnreadFields();
   ASSERT_TRUE(reader.ok());
   view->AddComponent(made);

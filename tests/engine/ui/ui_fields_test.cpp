@@ -57,19 +57,19 @@ TEST(UiFields, EveryFieldOfTheCoreTypesIsRead) {
   EXPECT_FALSE(button->interactable);
   ASSERT_TRUE(button->pressedColor);
 
-  auto group = Load<FadeGroup>("CanvasGroup",
+  auto group = Load<FadeGroup>("FadeGroup",
                                {{"alpha", 0}, {"interactable", false}, {"blocksRaycasts", false}});
   ASSERT_TRUE(group);
   EXPECT_FALSE(group->blocksRaycasts);
 
-  for (const char* type : {"Canvas", "Mask", "RectMask2D"})
+  for (const char* type : {"Canvas", "Mask"})
     EXPECT_TRUE(Load<Component>(type, json::object())) << type;
 }
 
 TEST(UiFields, BadValuesFailTheLoad) {
   EXPECT_FALSE(Load<Image>("Image", {{"fillOrigin", 2}}));
   EXPECT_FALSE(Load<Image>("Image", {{"fillMethod", "Radial360"}}));
-  EXPECT_FALSE(Load<Label>("Text", {{"alignment", "Middle"}}));
+  EXPECT_FALSE(Load<Label>("Label", {{"alignment", "Middle"}}));
 }
 
 struct AlignCase {
@@ -87,12 +87,12 @@ TEST(UiFields, LabelAlignmentAcceptsBothSpellings) {
       {{{"alignment", "UpperCenter"}, {"valign", "Bottom"}}, TextAlign::Center, TextVAlign::Bottom},
   };
   for (const AlignCase& c : cases) {
-    auto label = Load<Label>("Text", c.fields);
+    auto label = Load<Label>("Label", c.fields);
     ASSERT_TRUE(label) << c.fields.dump();
     EXPECT_EQ(label->align, c.align) << c.fields.dump();
     EXPECT_EQ(label->valign, c.valign) << c.fields.dump();
   }
-  auto label = Load<Label>("Text", {{"text", "Hi\nyou"}, {"fontSize", 28}, {"wrap", false}});
+  auto label = Load<Label>("Label", {{"text", "Hi\nyou"}, {"fontSize", 28}, {"wrap", false}});
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), "Hi\nyou");
   EXPECT_FALSE(label->wrap);
