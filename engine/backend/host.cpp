@@ -14,6 +14,7 @@
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/io/preference_store.h"
+#include "engine/net/link_opener.h"
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -124,6 +125,12 @@ void Host::ProvideServices() {
       },
       LocalAnalytics::Options{});
   engine_.Provide<AnalyticsSdk>(analytics);
+
+  // Headless runs record links in the event log and never start a browser.
+  engine_.Provide(std::make_shared<LinkOpener>(window_ != nullptr, [log](const std::string& url) {
+    log->Record("url", {{"url", url}});
+  }));
+  engine_.Provide(std::make_shared<Reachability>(options_.offline));
 
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});
