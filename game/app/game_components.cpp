@@ -9,10 +9,14 @@
 #include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
 #include "game/pet/ball_object.h"
+#include "game/pet/destructable_rigid_body.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "game/pet/rigidbody_drag.h"
 #include "game/pet/scroll_rect_handler.h"
+#include "game/pet/test_blood.h"
+#include "game/pet/toy_box.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
 #include "game/pet/wash_object.h"
@@ -51,6 +55,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SceneGame>("SceneGame");
   registry.Register<ScrollRectHandler>("ScrollRectHandler");
   registry.Register<AutoScroller>("AutoScroller");
+  registry.Register<DestructableRigidBody>("DestructableRigidBody");
+  registry.Register<RigidbodyDrag>("RigidbodyDrag");
+  registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");
+  registry.Register<TestBlood>("TestBlood");
+  registry.Register<ToyBox>("ToyBox");
 }
 
 const std::vector<std::string>& BuildList() {
