@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/io/component_registry.h"
+#include "game/app/build_settings.h"
 #include "game/app/scene_link.h"
 #include "game/app/splash_screen.h"
 #include "game/pet/animation_event_handler.h"
@@ -63,9 +64,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
 }
 
 const std::vector<std::string>& BuildList() {
-  static const std::vector<std::string> scenes = {"SceneSplash", "SceneTitle", "SceneCreate",
-                                                  "SceneGame"};
-  return scenes;
+  return BuildSettings::Current().scenes;
 }
 
 std::vector<std::string> BuildListWith(const std::string& scene) {
