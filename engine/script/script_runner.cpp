@@ -134,6 +134,12 @@ bool ScriptRunner::Parse(const std::string& name, const std::string& text) {
       PrintLine(where + Quote(c.verb) + " needs an argument");
       return false;
     }
+    // The picture goes into the screenshot folder, never elsewhere.
+    if (c.verb == "screenshot" &&
+        (c.args[0].find('/') != std::string::npos || c.args[0] == "." || c.args[0] == "..")) {
+      PrintLine(where + "'screenshot' needs a plain file name, not " + Quote(c.args[0]));
+      return false;
+    }
     const std::vector<NumberRule> rules = NumberRulesFor(c.verb);
     for (std::size_t i = 0; i < rules.size(); ++i) {
       double value = 0;

@@ -141,7 +141,9 @@ TEST_F(ScriptTest, MalformedScriptsAreRejectedWithTheirLine) {
       // Numbers out of range: each would otherwise pass as a zero wait or overflow an int.
       "wait -1", "wait inf", "wait nan", "wait 36000000", "wait 1e999", "wait 5s", "frames 1.5",
       "frames 1e30", "frames -0.5", "erase 1e30", "erase -1", "erase 2.5", "tap_at nan 3",
-      "down_at 1 1e30", "drag 0 0 10 10 inf", "drag 0 0 10 10 -1", "drag 0 0 inf 10 1"};
+      "down_at 1 1e30", "drag 0 0 10 10 inf", "drag 0 0 10 10 -1", "drag 0 0 inf 10 1",
+      // A screenshot stays in its folder.
+      "screenshot ../outside", "screenshot /tmp/x", "screenshot .."};
   for (const char* text : bad) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(runner.Parse("bad.txt", std::string("# first\n") + text)) << text;
