@@ -9,7 +9,8 @@ BK_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-nanum
 )
-BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth)
+# clang and its runtime build the fuzz targets that ./test runs briefly.
+BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth clang-14 libclang-rt-14-dev)
 
 bk_install_packages() {
   local missing=()
