@@ -9,9 +9,11 @@
 #include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
 #include "game/pet/ball_object.h"
+#include "game/pet/custom_can.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "game/pet/popup_custom.h"
 #include "game/pet/scroll_rect_handler.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
@@ -51,6 +53,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SceneGame>("SceneGame");
   registry.Register<ScrollRectHandler>("ScrollRectHandler");
   registry.Register<AutoScroller>("AutoScroller");
+  registry.Register<PopupCustom>("PopupCustom");
+  registry.Register<CustomCan>("CustomCan");
 }
 
 const std::vector<std::string>& BuildList() {
