@@ -22,6 +22,7 @@
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
+#include "game/ui/popup_ending.h"
 #include "game/ui/popup_manager.h"
 #include "game/ui/sound_board.h"
 #include "game/ui/toggled_objects.h"
@@ -55,6 +56,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<AutoScroller>("AutoScroller");
   registry.Register<PopupCustom>("PopupCustom");
   registry.Register<CustomCan>("CustomCan");
+  registry.Register<PopupEnding>("PopupEnding");
 }
 
 const std::vector<std::string>& BuildList() {

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
 #include "game/app/platform.h"
 #include "game/pet/animation_event_handler.h"
@@ -32,6 +33,7 @@ void Pet::OnCreated() {
     if (auto* handler = custom->GetComponent<AnimationEventHandler>())
       animHandler = handler->ref<AnimationEventHandler>();
   }
+  go_bowl = engine::PartLookup(gameObject(), "Pet").OptionalObject("bowl");
   isPetDirectionRight = false;
   speed = WALK_SPEED;
   district = DISTRICT;
@@ -39,6 +41,7 @@ void Pet::OnCreated() {
 }
 
 void Pet::OnActivated() {
+  _holdStill = false;
   InitEvent();
   StartRoutine(ProcessNext());
 }
@@ -65,6 +68,7 @@ void Pet::SetState(PetState value) {
   if (value == _state) return;
   _state = value;
   PlayState(value);
+  if (engine::GameObject* bowl = go_bowl.get()) bowl->SetActive(value == PetState::FOOD);
   StopWaitRoutine();
   if (value == PetState::WALK) return;  // the caller picks the target next
   if (value == PetState::WASHING) {
@@ -80,6 +84,15 @@ void Pet::SetPetDirection(bool isRight) {
 
 void Pet::StopWaitRoutine() {
   waitRoutine.Stop();
+}
+
+void Pet::HoldStill() {
+  _holdStill = true;
+  StopWaitRoutine();
+}
+
+void Pet::StartWait() {
+  if (!_holdStill) waitRoutine = StartRoutine(ProcessWait());
 }
 
 void Pet::PlayState(PetState state) {
@@ -119,7 +132,7 @@ void Pet::UpdateWalk() {
     return;
   }
   position.x = target;
-  waitRoutine = StartRoutine(ProcessWait());
+  StartWait();
 }
 
 engine::Routine Pet::ProcessNext() {
@@ -171,7 +184,7 @@ void Pet::OnFinish(const std::string& stateName) {
   } else if (stateName == "washing") {
     SetState(PetState::STAY);
   } else if (stateName == "happy") {
-    waitRoutine = StartRoutine(ProcessWait());
+    StartWait();
   } else if (stateName == "stay" || stateName == "walk") {
     // The standing and walking clips loop by being replayed; the state stays as it is.
     PlayState(stateName == "stay" ? PetState::STAY : PetState::WALK);
