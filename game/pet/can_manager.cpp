@@ -1,7 +1,5 @@
 #include "game/pet/can_manager.h"
 
-#include <cstdio>
-
 #include "engine/core/game_object.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
@@ -27,9 +25,8 @@ bool CanManager::Load(CanDataArray& out) {
   out = CanDataArray{};
   const std::string text = Platform<engine::PreferenceStore>().GetString(PREF_KEY, "");
   if (text.empty()) return true;
-  if (engine::FromJson(text, out, "cans")) return true;
-  std::fprintf(stderr, "cans: stored '%s' cannot be read; the shelf is left as it is\n", PREF_KEY);
-  return false;
+  // The reader prints the one line that says what is wrong with it.
+  return engine::FromJson(text, out, "cans: stored CustomCans");
 }
 
 void CanManager::AddCanData(const std::string& name, int hair) {

@@ -2,8 +2,8 @@
 // the preference "CustomCans", and each time the room is shown the shelf under its
 // "scrollview/area/can" is rebuilt from it, one "Prefabs/Game/customCan" per pet.
 //
-// Stored text that cannot be read leaves the shelf as it is (one "cans:" line on stderr); the
-// next pet added then starts a new list. Main thread only.
+// Stored text that cannot be read leaves the shelf as it is (one "json: cans: ..." line on
+// stderr); the next pet added then starts a new list in its place. Main thread only.
 #pragma once
 
 #include <memory>

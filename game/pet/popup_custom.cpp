@@ -31,8 +31,12 @@ int RecordValue(int index_tab) {
 std::vector<engine::Ref<engine::Toggle>> TogglesUnder(const engine::ToggleGroup* group) {
   std::vector<engine::Ref<engine::Toggle>> toggles;
   if (!group) return toggles;
-  for (engine::Toggle* toggle : group->gameObject().GetComponentsInChildren<engine::Toggle>())
-    toggles.push_back(toggle->ref<engine::Toggle>());
+  // Collected while the popup is being shown for the first time, before its children are: ask
+  // for inactive ones too and keep those the data switches on.
+  for (engine::Toggle* toggle :
+       group->gameObject().GetComponentsInChildren<engine::Toggle>(/*includeInactive=*/true)) {
+    if (toggle->gameObject().activeSelf()) toggles.push_back(toggle->ref<engine::Toggle>());
+  }
   return toggles;
 }
 
