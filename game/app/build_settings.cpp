@@ -28,7 +28,7 @@ constexpr RequiredText kTexts[] = {
     {"links/website", &BuildSettings::websiteLink},
     {"links/share", &BuildSettings::shareLink},
     {"links/videoSearch", &BuildSettings::videoSearchLink},
-    {"server/crossPromotion", &BuildSettings::crossPromotionUrl},
+    {"server/address", &BuildSettings::serverAddress},
     {"video/watch", &BuildSettings::videoWatchLink},
     {"video/thumbnail", &BuildSettings::videoThumbnailLink},
 };

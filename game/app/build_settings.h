@@ -31,7 +31,8 @@ struct BuildSettings {
   std::string shareLink;
   std::string videoSearchLink;  // the search text is appended
 
-  std::string crossPromotionUrl;
+  std::string
+      serverAddress;  // the maker's server, https, no trailing path ("--server" replaces it)
   std::string videoWatchLink;         // the video id is appended
   std::string videoThumbnailLink;     // "{0}" stands for the video id
   std::vector<BestVideo> bestVideos;  // most viewed first
