@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
   auto settings = game::BuildSettings::Load(host.assetRoot() / "Settings" / "build.json");
   if (!settings) return 1;
   if (!options.serverAddress.empty()) settings->serverAddress = options.serverAddress;
+  if (!options.videoHost.empty())
+    settings->videoThumbnailLink =
+        game::BuildSettings::WithHost(settings->videoThumbnailLink, options.videoHost);
   game::BuildSettings::SetCurrent(*settings);
 
   engine::Engine& engine = host.engine();

@@ -9,7 +9,7 @@ BK_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-nanum
 )
-BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth)
+BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth python3 openssl)
 
 bk_install_packages() {
   local missing=()

@@ -78,6 +78,15 @@ std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& fi
   return settings;
 }
 
+std::string BuildSettings::WithHost(const std::string& link, const std::string& base) {
+  const auto scheme = link.find("://");
+  const auto path = scheme == std::string::npos ? std::string::npos : link.find('/', scheme + 3);
+  std::string host = base;
+  while (!host.empty() && host.back() == '/')
+    host.pop_back();
+  return host + (path == std::string::npos ? std::string("/") : link.substr(path));
+}
+
 const BuildSettings& BuildSettings::Current() {
   return CurrentSettings();
 }

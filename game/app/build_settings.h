@@ -41,6 +41,9 @@ struct BuildSettings {
   // (missing, not JSON, a required text absent or empty, a malformed video entry).
   static std::optional<BuildSettings> Load(const std::filesystem::path& file);
 
+  // `link` with its scheme and host replaced by `base` ("https://127.0.0.1:8443"), path kept.
+  static std::string WithHost(const std::string& link, const std::string& base);
+
   // The settings the running game uses; Load sets them (tests may set their own).
   static const BuildSettings& Current();
   static void SetCurrent(BuildSettings settings);

@@ -44,6 +44,7 @@ Development and tests:
   --seed N                   seed the random numbers
   --scene NAME               start at scene NAME instead of the start-up scene
   --server URL               use URL (https) as the maker's web server
+  --video-host URL           fetch video thumbnails from URL (https) instead
   --ca-bundle FILE           trust the certificate authorities in FILE for web requests
 )";
 }
@@ -59,7 +60,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {"--events", true},         {"--screenshots", true}, {"--seed", true},
       {"--data-dir", true},       {"--lang", true},        {"--ads", true},
       {"--consent-region", true}, {"--renderer", true},    {"--scene", true},
-      {"--server", true},         {"--ca-bundle", true}};
+      {"--server", true},         {"--video-host", true},  {"--ca-bundle", true}};
   const std::map<std::string, Handler> handlers = {
       {"--help", [&](const std::string&) { return o.help = true, std::string(); }},
       {"--version", [&](const std::string&) { return o.version = true, std::string(); }},
@@ -89,6 +90,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          if (!engine::IsHttpsUrl(v)) return std::string("--server needs an https:// address");
          o.serverAddress = v;
+         return std::string();
+       }},
+      {"--video-host",
+       [&](const std::string& v) {
+         if (!engine::IsHttpsUrl(v)) return std::string("--video-host needs an https:// address");
+         o.videoHost = v;
          return std::string();
        }},
       {"--ca-bundle", [&](const std::string& v) { return o.caBundle = v, std::string(); }},

@@ -29,6 +29,7 @@ struct LaunchOptions {
   Renderer renderer = Renderer::Auto;
   std::string startScene;     // empty: the start-up scene
   std::string serverAddress;  // empty: the build's; replaces the maker's server (local tests)
+  std::string videoHost;      // empty: the build's; replaces the thumbnails' scheme and host
   std::string caBundle;       // empty: the system's authorities
 };
 
