@@ -90,11 +90,12 @@ def make_authority(folder, name, hosts_cert):
     pem = os.path.join(folder, name + "-server.pem")
     ext = os.path.join(folder, name + "-ext.cnf")
     quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "check": True}
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key,
-                    "-out", ca_pem, "-days", "2", "-subj", "/CN=Bramblekin test authority " + name,
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    subprocess.run(["openssl", "req", "-x509"] + ec + ["-keyout", ca_key, "-out", ca_pem, "-days", "2",
+                    "-subj", "/CN=Bramblekin test authority " + name,
                     "-addext", "basicConstraints=critical,CA:TRUE",
                     "-addext", "keyUsage=critical,keyCertSign,cRLSign"], **quiet)
-    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+    subprocess.run(["openssl", "req"] + ec + ["-keyout", key, "-out", csr,
                     "-subj", "/CN=127.0.0.1"], **quiet)
     with open(ext, "w") as f:
         f.write("subjectAltName=" + hosts_cert + "\nbasicConstraints=CA:FALSE\n"
