@@ -193,27 +193,25 @@ TEST_F(CrossPromotionFaultTest, PictureFaultsShowNothingAndDisposeClosesThePopup
 }
 
 TEST_F(CrossPromotionTest, DisposeCancelsBothDownloadsSilently) {
+  // One download under way; Dispose stops it without a word.
+  const auto disposeQuietly = [this] {
+    Frames(2);
+    ASSERT_EQ(http->ActiveCount(), 1u);
+    ::testing::internal::CaptureStderr();
+    Manager().Dispose();
+    Frames(3);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(http->ActiveCount(), 0u);
+  };
   // The list still on its way.
   StartFrom(server.base + "/fail/stall");
-  Frames(2);
-  ASSERT_EQ(http->ActiveCount(), 1u);
-  ::testing::internal::CaptureStderr();
-  Manager().Dispose();
-  Frames(3);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(http->ActiveCount(), 0u);
+  disposeQuietly();
   EXPECT_EQ(Popup(), nullptr);
 
   // The list in, the picture still on its way.
   StartFrom(server.base + "/picfail/stall");
   ASSERT_TRUE(RunUntil([this] { return Popup() != nullptr; }));
-  Frames(2);
-  ASSERT_EQ(http->ActiveCount(), 1u);
-  ::testing::internal::CaptureStderr();
-  Manager().Dispose();
-  Frames(3);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(http->ActiveCount(), 0u);
+  disposeQuietly();
   EXPECT_FALSE(Popup()->gameObject().activeSelf());
 }
 
