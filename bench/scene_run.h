@@ -20,6 +20,7 @@
 #include "engine/io/preference_store.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
+#include "game/app/build_settings.h"
 #include "game/app/game_components.h"
 
 namespace bench {
@@ -45,6 +46,10 @@ struct SceneRun {
     const engine::EngineServices services = engine::InstallEngineServices(
         engine, BK_SOURCE_ASSETS, std::make_unique<engine::SilentAudioBackend>());
     game::RegisterGameComponents(*services.registry);
+    // The shipped scene list, so a scene's build index is the game's.
+    if (auto settings = game::BuildSettings::Load(std::filesystem::path(BK_SOURCE_ASSETS) /
+                                                  "Settings/build.json"))
+      game::BuildSettings::SetCurrent(std::move(*settings));
     ui = services.ui;
     target = engine::OffscreenTarget::Create(std::string(BK_SOURCE_ASSETS) + "/Art");
   }

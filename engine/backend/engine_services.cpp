@@ -8,6 +8,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
+#include "engine/physics/physics_components.h"
 #include "engine/ui/ui_registry.h"
 #include "engine/ui/ui_system.h"
 
@@ -20,6 +21,7 @@ EngineServices InstallEngineServices(Engine& engine, const std::filesystem::path
   RegisterUiComponents(*registry);
   RegisterAnimComponents(*registry);
   RegisterAudioComponents(*registry);
+  RegisterPhysicsComponents(*registry);
   engine.Provide(registry);
   services.registry = registry.get();
 

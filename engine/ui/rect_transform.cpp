@@ -115,4 +115,14 @@ Vec2 RectTransform::WorldCenter() const {
   return WorldRect().Center();
 }
 
+void RectTransform::PlaceAt(GameObject& object, Vec2 local) {
+  if (auto* rect = object.GetComponent<RectTransform>()) {
+    SyncLocalPosition(object);
+    rect->anchoredPosition = rect->anchoredPosition + Vec2{local.x - object.localPosition.x,
+                                                           local.y - object.localPosition.y};
+  }
+  object.localPosition.x = local.x;
+  object.localPosition.y = local.y;
+}
+
 }  // namespace engine

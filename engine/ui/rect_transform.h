@@ -62,6 +62,9 @@ class RectTransform : public Component {
   // Writes localPosition x/y of `object` from its rectangle (or, for a canvas, so that it
   // covers the screen). Objects without either are left alone.
   static void SyncLocalPosition(GameObject& object);
+  // Puts the pivot of `object` at `local` (the parent's space): through its anchoredPosition
+  // when it has a RectTransform, so the next layout keeps it there; else its localPosition.
+  static void PlaceAt(GameObject& object, Vec2 local);
 };
 
 }  // namespace engine

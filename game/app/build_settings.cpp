@@ -1,5 +1,6 @@
 #include "game/app/build_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -43,6 +44,24 @@ bool Fail(const std::filesystem::path& file, const std::string& what) {
   return false;
 }
 
+bool ReadScenes(const nlohmann::json& root, const std::filesystem::path& file,
+                std::vector<std::string>& out) {
+  const nlohmann::json* list = engine::FindSetting(root, "scenes");
+  if (!list || !list->is_array() || list->empty())
+    return Fail(file, "\"scenes\" must be a non-empty array of scene names");
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& entry = (*list)[i];
+    if (!entry.is_string() || entry.get_ref<const std::string&>().empty())
+      return Fail(file, "\"scenes\" entry " + std::to_string(i) + " must be a scene name");
+    const std::string& name = entry.get_ref<const std::string&>();
+    // A scene listed twice would make build indices past it point at the wrong scene.
+    if (std::find(out.begin(), out.end(), name) != out.end())
+      return Fail(file, "\"scenes\" lists '" + name + "' twice");
+    out.push_back(name);
+  }
+  return true;
+}
+
 bool ReadVideos(const nlohmann::json& root, const std::filesystem::path& file,
                 std::vector<BestVideo>& out) {
   const nlohmann::json* list = engine::FindSetting(root, "video/list");
@@ -74,6 +93,7 @@ std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& fi
     }
     settings.*text.member = value->get<std::string>();
   }
+  if (!ReadScenes(*root, file, settings.scenes)) return std::nullopt;
   if (!ReadVideos(*root, file, settings.bestVideos)) return std::nullopt;
   return settings;
 }

@@ -1,6 +1,6 @@
-// The settings of this build (assets/Settings/build.json): ad units, the app's identifiers,
-// the links the game opens and the built-in video list. Read once at start; the game does not
-// start without them, since every link and ad unit would be wrong.
+// The settings of this build (assets/Settings/build.json): the scene list, ad units, the app's
+// identifiers, the links the game opens and the built-in video list. Read once at start; the game
+// does not start without them, since every link and ad unit would be wrong.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,9 @@ struct BestVideo {
 };
 
 struct BuildSettings {
+  // The scenes of the build, in build order: the start-up scene first, the title right after.
+  std::vector<std::string> scenes;
+
   std::string adBanner;
   std::string adInterstitial;
   std::string adReward;
@@ -38,7 +41,8 @@ struct BuildSettings {
   std::vector<BestVideo> bestVideos;  // most viewed first
 
   // The settings in `file`, or nullopt with one stderr line naming the file and what is wrong
-  // (missing, not JSON, a required text absent or empty, a malformed video entry).
+  // (missing, not JSON, a required text absent or empty, a scene list that is empty or holds
+  // anything but distinct non-empty names, a malformed video entry).
   static std::optional<BuildSettings> Load(const std::filesystem::path& file);
 
   // `link` with its scheme and host replaced by `base` ("https://127.0.0.1:8443"), path kept.

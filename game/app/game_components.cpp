@@ -3,16 +3,21 @@
 #include <algorithm>
 
 #include "engine/io/component_registry.h"
+#include "game/app/build_settings.h"
 #include "game/app/scene_link.h"
 #include "game/app/splash_screen.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
 #include "game/pet/ball_object.h"
+#include "game/pet/destructable_rigid_body.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "game/pet/rigidbody_drag.h"
 #include "game/pet/scroll_rect_handler.h"
+#include "game/pet/test_blood.h"
+#include "game/pet/toy_box.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
 #include "game/pet/wash_object.h"
@@ -59,12 +64,15 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<PopupYoutubeWindow>("PopupYoutubeWindow");
   registry.Register<YoutubeSlot>("YoutubeSlot");
   registry.Register<TestYoutubeWindow>("TestYoutubeWindow");
+  registry.Register<DestructableRigidBody>("DestructableRigidBody");
+  registry.Register<RigidbodyDrag>("RigidbodyDrag");
+  registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");
+  registry.Register<TestBlood>("TestBlood");
+  registry.Register<ToyBox>("ToyBox");
 }
 
 const std::vector<std::string>& BuildList() {
-  static const std::vector<std::string> scenes = {"SceneSplash", "SceneTitle", "SceneCreate",
-                                                  "SceneGame"};
-  return scenes;
+  return BuildSettings::Current().scenes;
 }
 
 std::vector<std::string> BuildListWith(const std::string& scene) {

@@ -12,7 +12,7 @@ namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry);
 
-// The scenes of the build, in build order: the start-up scene first, the title right after it.
+// The scenes of the build, in build order (BuildSettings::Current().scenes, from build.json).
 const std::vector<std::string>& BuildList();
 // The build list with `scene` too: a development scene goes after the shipped ones, where
 // nothing in the flow ever reaches it. A shipped scene changes nothing.

@@ -1,5 +1,6 @@
 #include "game/app/scene_link.h"
 
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/button.h"
 #include "game/app/game_scene_manager.h"
@@ -10,13 +11,16 @@ void SceneLink::ReadFields(engine::FieldReader& reader) {
   reader.Read("scene", scene);
 }
 
+void SceneLink::OnCreated() {
+  btn = engine::PartLookup(gameObject(), "SceneLink").Required<engine::Button>("");
+}
+
 void SceneLink::OnActivated() {
-  if (auto* button = GetComponent<engine::Button>()) button->OnClick.Add(this, &SceneLink::OnClick);
+  if (engine::Button* button = btn.get()) button->OnClick.Add(this, &SceneLink::OnClick);
 }
 
 void SceneLink::OnDeactivated() {
-  if (auto* button = GetComponent<engine::Button>())
-    button->OnClick.Remove(this, &SceneLink::OnClick);
+  if (engine::Button* button = btn.get()) button->OnClick.Remove(this, &SceneLink::OnClick);
 }
 
 void SceneLink::OnClick() {

@@ -7,8 +7,9 @@
 #include "engine/core/component.h"
 
 namespace engine {
+class Button;
 class FieldReader;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -20,11 +21,14 @@ class SceneLink : public engine::Component {
   void ReadFields(engine::FieldReader& reader);
 
  protected:
+  void OnCreated() override;
   void OnActivated() override;
   void OnDeactivated() override;
 
  private:
   void OnClick();
+
+  engine::Ref<engine::Button> btn;
 };
 
 }  // namespace game

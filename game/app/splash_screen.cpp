@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
 #include "engine/ui/image.h"
 #include "game/app/game_scene_manager.h"
@@ -49,17 +50,14 @@ engine::Color SplashScreen::ProgressColor(float value) {
 }
 
 void SplashScreen::OnCreated() {
-  engine::GameObject& root = gameObject();
-  logo = root.Find("logo");
-  progress = root.Find("progress");
-  if (progress) {
-    txt_transform = progress->Find("txt");
-    progressBar = progress->Find("bar/maskgroup/mask");
-    if (engine::GameObject* bar = progress->Find("bar/maskgroup/img_bar"))
-      img_bar = bar->GetComponent<engine::Image>();
-  }
-  if (logo) logo->SetActive(true);
-  if (progress) progress->SetActive(false);
+  engine::PartLookup parts(gameObject(), "SplashScreen");
+  logo = parts.RequiredObject("logo");
+  progress = parts.RequiredObject("progress");
+  txt_transform = parts.RequiredObject("progress/txt");
+  progressBar = parts.RequiredObject("progress/bar/maskgroup/mask");
+  img_bar = parts.Required<engine::Image>("progress/bar/maskgroup/img_bar");
+  if (engine::GameObject* object = logo.get()) object->SetActive(true);
+  if (engine::GameObject* object = progress.get()) object->SetActive(false);
 }
 
 void SplashScreen::OnFirstFrame() {
@@ -104,8 +102,8 @@ engine::Task<> SplashScreen::ProcessInit(engine::CancellationToken token) {
 }
 
 engine::Task<> SplashScreen::PrograssAsync(engine::CancellationToken token) {
-  if (logo) logo->SetActive(false);
-  if (progress) progress->SetActive(true);
+  if (engine::GameObject* object = logo.get()) object->SetActive(false);
+  if (engine::GameObject* object = progress.get()) object->SetActive(true);
   RefreshRandomText();
   SetBarFill(0);
 
@@ -134,19 +132,20 @@ engine::Task<> SplashScreen::PrograssAsync(engine::CancellationToken token) {
 }
 
 void SplashScreen::PrograssColorChange(float value) {
-  if (img_bar) img_bar->color = ProgressColor(value);
+  if (engine::Image* bar = img_bar.get()) bar->color = ProgressColor(value);
 }
 
 void SplashScreen::RefreshRandomText() {
-  if (!txt_transform || txt_transform->childCount() == 0) return;
-  const int count = static_cast<int>(txt_transform->childCount());
+  engine::GameObject* texts = txt_transform.get();
+  if (!texts || texts->childCount() == 0) return;
+  const int count = static_cast<int>(texts->childCount());
   const int chosen = Platform<engine::Random>().Range(0, count);
   for (int i = 0; i < count; ++i)
-    txt_transform->child(i)->SetActive(i == chosen);
+    texts->child(i)->SetActive(i == chosen);
 }
 
 void SplashScreen::SetBarFill(float fraction) {
-  if (progressBar) progressBar->localScale = {fraction, 1, 1};
+  if (engine::GameObject* bar = progressBar.get()) bar->localScale = {fraction, 1, 1};
 }
 
 }  // namespace game

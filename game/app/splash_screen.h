@@ -38,11 +38,11 @@ class SplashScreen : public engine::Component {
   void RefreshRandomText();
   void SetBarFill(float fraction);
 
-  engine::GameObject* logo = nullptr;
-  engine::GameObject* progress = nullptr;
-  engine::GameObject* txt_transform = nullptr;
-  engine::GameObject* progressBar = nullptr;
-  engine::Image* img_bar = nullptr;
+  engine::Ref<engine::GameObject> logo;
+  engine::Ref<engine::GameObject> progress;
+  engine::Ref<engine::GameObject> txt_transform;
+  engine::Ref<engine::GameObject> progressBar;
+  engine::Ref<engine::Image> img_bar;
 
   bool isSuccess = false;
   std::function<void()> onAdsReady;  // made once, handed to the ad manager

@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "engine/anim/animation_player.h"
+#include "engine/core/part_lookup.h"
 
 namespace game {
 
 void AnimationEventHandler::OnCreated() {
-  auto* player = GetComponent<engine::AnimationPlayer>();
-  anim = player ? player->ref<engine::AnimationPlayer>() : engine::Ref<engine::AnimationPlayer>();
+  anim = engine::PartLookup(gameObject(), "AnimationEventHandler")
+             .Required<engine::AnimationPlayer>("");
 }
 
 void AnimationEventHandler::OnClipEvent(std::string_view function, std::string_view arg) {

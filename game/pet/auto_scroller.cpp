@@ -1,6 +1,7 @@
 #include "game/pet/auto_scroller.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/rect_transform.h"
 #include "game/pet/pet.h"
@@ -35,14 +36,10 @@ void AutoScroller::ReadFields(engine::FieldReader& reader) {
 }
 
 void AutoScroller::OnCreated() {
-  if (auto* handler = GetComponent<ScrollRectHandler>())
-    scrollviewHandler = handler->ref<ScrollRectHandler>();
-  if (engine::GameObject* content = gameObject().Find("area")) {
-    area = content->ref();
-    if (engine::GameObject* petObject = content->Find("pet")) {
-      if (auto* p = petObject->GetComponent<Pet>()) pet = p->ref<Pet>();
-    }
-  }
+  engine::PartLookup parts(gameObject(), "AutoScroller");
+  scrollviewHandler = parts.Required<ScrollRectHandler>("");
+  area = parts.RequiredObject("area");
+  pet = parts.Required<Pet>("area/pet");
 }
 
 void AutoScroller::OnActivated() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
 #include "engine/io/preference_store.h"
 #include "engine/ui/image.h"
@@ -31,23 +32,14 @@ constexpr float HOVER_SECONDS = 1;
 constexpr float PLAY_GRAVITY = -0.5f;
 constexpr float THROW_DY = 7;
 
-template <class T>
-engine::Ref<T> ComponentAt(engine::GameObject* area, const char* path) {
-  if (!area) return {};
-  if (engine::GameObject* child = area->Find(path)) {
-    if (auto* component = child->GetComponent<T>()) return component->template ref<T>();
-  }
-  return {};
-}
-
 }  // namespace
 
 void BallGame::OnCreated() {
-  engine::GameObject* area = gameObject().Find("scrollview/area");
-  pet = ComponentAt<Pet>(area, "pet");
-  rect = ComponentAt<engine::Image>(area, "rect");
-  ball = ComponentAt<BallObject>(area, "ball");
-  door = ComponentAt<DoorObject>(area, "door");
+  engine::PartLookup parts(gameObject(), "BallGame");
+  pet = parts.Required<Pet>("scrollview/area/pet");
+  rect = parts.Required<engine::Image>("scrollview/area/rect");
+  ball = parts.Required<BallObject>("scrollview/area/ball");
+  door = parts.Required<DoorObject>("scrollview/area/door");
 }
 
 void BallGame::OnActivated() {

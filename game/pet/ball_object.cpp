@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/ui/image.h"
 
 namespace game {
@@ -24,9 +25,7 @@ constexpr engine::Color NORMAL_COLOR{1, 1, 1, 1};
 
 void BallObject::OnCreated() {
   isEnable = true;
-  if (engine::GameObject* child = gameObject().Find("img")) {
-    if (auto* image = child->GetComponent<engine::Image>()) img = image->ref<engine::Image>();
-  }
+  img = engine::PartLookup(gameObject(), "BallObject").Required<engine::Image>("img");
 }
 
 void BallObject::OnActivated() {

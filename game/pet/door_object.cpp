@@ -1,6 +1,7 @@
 #include "game/pet/door_object.h"
 
 #include "engine/anim/animation_player.h"
+#include "engine/core/part_lookup.h"
 #include "engine/ui/button.h"
 #include "game/ui/sound_manager.h"
 
@@ -11,13 +12,9 @@ constexpr const char* SHAKE_STATE = "default";
 }  // namespace
 
 void DoorObject::OnCreated() {
-  if (engine::GameObject* shake = gameObject().Find("door_state_shake")) {
-    if (auto* player = shake->GetComponent<engine::AnimationPlayer>())
-      anim = player->ref<engine::AnimationPlayer>();
-  }
-  if (engine::GameObject* child = gameObject().Find("btn")) {
-    if (auto* button = child->GetComponent<engine::Button>()) btn = button->ref<engine::Button>();
-  }
+  engine::PartLookup parts(gameObject(), "DoorObject");
+  anim = parts.Required<engine::AnimationPlayer>("door_state_shake");
+  btn = parts.Required<engine::Button>("btn");
 }
 
 void DoorObject::OnActivated() {

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
 #include "game/app/platform.h"
 #include "game/pet/animation_event_handler.h"
@@ -24,14 +25,9 @@ constexpr float kFleeShare = 0.7f;
 }  // namespace
 
 void Pet::OnCreated() {
-  anim_pet.reset();
-  animHandler.reset();
-  if (engine::GameObject* custom = gameObject().Find("petCustom")) {
-    if (auto* player = custom->GetComponent<engine::AnimationPlayer>())
-      anim_pet = player->ref<engine::AnimationPlayer>();
-    if (auto* handler = custom->GetComponent<AnimationEventHandler>())
-      animHandler = handler->ref<AnimationEventHandler>();
-  }
+  engine::PartLookup parts(gameObject(), "Pet");
+  anim_pet = parts.Required<engine::AnimationPlayer>("petCustom");
+  animHandler = parts.Required<AnimationEventHandler>("petCustom");
   isPetDirectionRight = false;
   speed = WALK_SPEED;
   district = DISTRICT;

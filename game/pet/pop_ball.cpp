@@ -1,5 +1,6 @@
 #include "game/pet/pop_ball.h"
 
+#include "engine/core/part_lookup.h"
 #include "engine/ui/label.h"
 #include "game/app/common_callback.h"
 #include "game/pet/ball_game.h"
@@ -10,19 +11,13 @@ namespace game {
 namespace {
 // The final score stays up this many scaled seconds after a game ends.
 constexpr float CLOSE_DELAY = 1;
-
-engine::Ref<engine::Label> LabelAt(engine::GameObject& root, const char* path) {
-  if (engine::GameObject* child = root.Find(path)) {
-    if (auto* label = child->GetComponent<engine::Label>()) return label->ref<engine::Label>();
-  }
-  return {};
-}
 }  // namespace
 
 void PopBall::OnCreated() {
-  tf_score = LabelAt(gameObject(), "group/tf_score");
-  tf_best = LabelAt(gameObject(), "group/tf_best");
-  if (engine::GameObject* badge = gameObject().Find("go_new")) go_new = badge->ref();
+  engine::PartLookup parts(gameObject(), "PopBall");
+  tf_score = parts.Required<engine::Label>("group/tf_score");
+  tf_best = parts.Required<engine::Label>("group/tf_best");
+  go_new = parts.RequiredObject("go_new");
 }
 
 void PopBall::OnActivated() {

@@ -1,11 +1,13 @@
 #include "game/pet/scroll_rect_handler.h"
 
+#include "engine/core/part_lookup.h"
 #include "engine/ui/scroll_view.h"
 
 namespace game {
 
 void ScrollRectHandler::OnCreated() {
-  if (auto* view = GetComponent<engine::ScrollView>()) scrollRect = view->ref<engine::ScrollView>();
+  scrollRect =
+      engine::PartLookup(gameObject(), "ScrollRectHandler").Required<engine::ScrollView>("");
 }
 
 bool ScrollRectHandler::Relaying() const {

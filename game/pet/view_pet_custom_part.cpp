@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "game/app/game_data_manager.h"
 
@@ -60,7 +61,9 @@ void ViewPetCustomPart::UpdateCustom() {
   const std::size_t count = gameObject().childCount();
   for (std::size_t i = 0; i <= count; ++i) {
     const std::string name = std::string(prefix) + std::to_string(i + 1);
-    if (engine::GameObject* child = gameObject().Find(name))
+    // Variants are optional: a part may offer fewer of them than there are choices.
+    if (engine::GameObject* child =
+            engine::PartLookup(gameObject(), "ViewPetCustomPart").OptionalObject(name).get())
       child->SetActive(static_cast<int>(i) == value);
   }
 }

@@ -1,13 +1,13 @@
 #include "game/pet/view_pet_name.h"
 
+#include "engine/core/part_lookup.h"
 #include "engine/ui/label.h"
 #include "game/app/game_data_manager.h"
 
 namespace game {
 
 void ViewPetName::OnCreated() {
-  auto* label = GetComponent<engine::Label>();
-  tf = label ? label->ref<engine::Label>() : engine::Ref<engine::Label>();
+  tf = engine::PartLookup(gameObject(), "ViewPetName").Required<engine::Label>("");
 }
 
 void ViewPetName::OnActivated() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/part_lookup.h"
 #include "engine/ui/image.h"
 #include "game/pet/pet.h"
 
@@ -26,9 +27,7 @@ constexpr float FOLLOW_RATE = 5;
 }  // namespace
 
 void WashObject::OnCreated() {
-  if (engine::GameObject* bar = gameObject().Find("img_bar")) {
-    if (auto* image = bar->GetComponent<engine::Image>()) img_bar = image->ref<engine::Image>();
-  }
+  img_bar = engine::PartLookup(gameObject(), "WashObject").Required<engine::Image>("img_bar");
 }
 
 void WashObject::OnActivated() {

@@ -328,7 +328,8 @@ void SceneGame::FxUnlock(engine::Button* btn) {
   if (!btn) return;
   engine::GameObject& object = btn->gameObject();
   object.SetActive(true);
-  engine::GameObject* image = object.Find("image");
+  // A button without an "image" child still unlocks, only without the growth effect.
+  engine::GameObject* image = engine::PartLookup(object, "SceneGame").OptionalObject("image").get();
   if (image) {
     engine::DoScale(*image, engine::Vec3{kUnlockScale, kUnlockScale, kUnlockScale}, 0);
     engine::DoScale(*image, engine::Vec3{1, 1, 1}, kUnlockTime).SetEase(engine::Ease::InOutBack);

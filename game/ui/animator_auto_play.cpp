@@ -1,6 +1,7 @@
 #include "game/ui/animator_auto_play.h"
 
 #include "engine/anim/animation_player.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 
 namespace game {
@@ -10,8 +11,7 @@ void AnimatorAutoPlay::ReadFields(engine::FieldReader& reader) {
 }
 
 void AnimatorAutoPlay::OnCreated() {
-  auto* own = GetComponent<engine::AnimationPlayer>();
-  anim = own ? own->ref<engine::AnimationPlayer>() : engine::Ref<engine::AnimationPlayer>();
+  anim = engine::PartLookup(gameObject(), "AnimatorAutoPlay").Required<engine::AnimationPlayer>("");
 }
 
 void AnimatorAutoPlay::OnActivated() {

@@ -1,5 +1,6 @@
 #include "game/ui/btn_enable.h"
 
+#include "engine/core/part_lookup.h"
 #include "engine/ui/button.h"
 
 namespace game {
@@ -10,12 +11,10 @@ void BtnEnable::OnCreated() {
 
 void BtnEnable::FindParts() {
   _found = true;
-  auto* button = GetComponent<engine::Button>();
-  btn = button ? button->ref<engine::Button>() : engine::Ref<engine::Button>();
-  engine::GameObject* on = gameObject().Find("on");
-  engine::GameObject* off = gameObject().Find("off");
-  btn_on = on ? on->ref() : engine::Ref<engine::GameObject>();
-  btn_off = off ? off->ref() : engine::Ref<engine::GameObject>();
+  engine::PartLookup parts(gameObject(), "BtnEnable");
+  btn = parts.Required<engine::Button>("");
+  btn_on = parts.RequiredObject("on");
+  btn_off = parts.RequiredObject("off");
 }
 
 void BtnEnable::OnActivated() {

@@ -1,9 +1,10 @@
 #include "game/ui/sound_board.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <utility>
 
 #include "engine/audio/sound_player.h"
+#include "engine/core/part_lookup.h"
 #include "engine/ui/button.h"
 #include "game/ui/sound_manager.h"
 
@@ -21,15 +22,10 @@ const std::vector<SoundBoard::Sound>& SoundBoard::Sounds() {
 void SoundBoard::ReadFields(engine::FieldReader&) {}
 
 void SoundBoard::OnCreated() {
+  engine::PartLookup parts(gameObject(), "SoundBoard");
   for (const Sound& sound : Sounds()) {
-    engine::GameObject* object = gameObject().Find("btn_" + sound.name);
-    auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-    if (!button) {
-      std::fprintf(stderr, "sound board: no button 'btn_%s' under '%s'\n", sound.name.c_str(),
-                   gameObject().Path().c_str());
-      continue;
-    }
-    buttons_.emplace_back(sound.name, button->ref<engine::Button>());
+    engine::Ref<engine::Button> button = parts.Required<engine::Button>("btn_" + sound.name);
+    if (button) buttons_.emplace_back(sound.name, std::move(button));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/game_object.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/toggle.h"
 
@@ -14,8 +15,7 @@ void ToggledObjects::ReadFields(engine::FieldReader& reader) {
 }
 
 void ToggledObjects::OnCreated() {
-  auto* own = GetComponent<engine::Toggle>();
-  toggle = own ? own->ref<engine::Toggle>() : engine::Ref<engine::Toggle>();
+  toggle = engine::PartLookup(gameObject(), "ToggledObjects").Required<engine::Toggle>("");
   Resolve(_activePaths, list_active);
   Resolve(_deactivePaths, list_deactive);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/rect_transform.h"
 
@@ -14,12 +15,13 @@ void UIBar::ReadFields(engine::FieldReader& reader) {
 }
 
 void UIBar::OnCreated() {
+  rect = engine::PartLookup(gameObject(), "UIBar").Required<engine::RectTransform>("");
   FindRect();
 }
 
 void UIBar::FindRect() {
-  auto* own = GetComponent<engine::RectTransform>();
-  rect = own ? own->ref<engine::RectTransform>() : engine::Ref<engine::RectTransform>();
+  // A bar drawn before it was created looks quietly; creation names a missing rectangle.
+  if (!rect) rect = engine::PartLookup(gameObject(), "UIBar").Optional<engine::RectTransform>("");
   if (height_init == 0 && rect) height_init = rect->size().y;
 }
 

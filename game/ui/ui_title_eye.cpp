@@ -4,17 +4,16 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/part_lookup.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
 namespace game {
 
 void UITitleEye::OnCreated() {
-  engine::GameObject* eye = gameObject().Find("img_eye");
-  engine::Image* image = eye ? eye->GetComponent<engine::Image>() : nullptr;
-  img_eye = image ? image->ref<engine::Image>() : engine::Ref<engine::Image>();
-  auto* own = GetComponent<engine::RectTransform>();
-  rectTransform = own ? own->ref<engine::RectTransform>() : engine::Ref<engine::RectTransform>();
+  engine::PartLookup parts(gameObject(), "UITitleEye");
+  img_eye = parts.Required<engine::Image>("img_eye");
+  rectTransform = parts.Required<engine::RectTransform>("");
 }
 
 float UITitleEye::AngleTowards(engine::Vec2 local) {

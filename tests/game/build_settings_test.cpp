@@ -12,6 +12,8 @@ TEST(BuildSettings, ShippedFileHasEverySetting) {
   const auto settings =
       BuildSettings::Load(std::filesystem::path(BK_SOURCE_ASSETS) / "Settings/build.json");
   ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->scenes.front(), "SceneSplash");
+  EXPECT_EQ(settings->scenes.at(1), "SceneTitle");
   EXPECT_EQ(settings->adReward, "unused");
   EXPECT_TRUE(settings->storeLink.ends_with("/store/apps/details"));
   EXPECT_TRUE(settings->helpDeskLink.ends_with("/support/tickets/new"));
@@ -25,14 +27,20 @@ TEST(BuildSettings, ShippedFileHasEverySetting) {
 TEST(BuildSettings, BrokenFilesAreRefusedWithALineNamingFileAndProblem) {
   struct Case {
     const char* name;
-    const char* text;  // nullptr: no file
+    const char* text;  // nullptr: the shipped file with `from` replaced by `to`
+    const char* from;
+    const char* to;
     const char* says;
   };
   const Case cases[] = {
-      {"missing", nullptr, "build.json"},
-      {"not json", "{\"ads\": ", "build.json"},
-      {"key absent", R"({"ads": {"banner": "b"}})", "ads/interstitial"},
-      {"bad video", nullptr, "\"video/list\" entry 0"},
+      {"missing", "", nullptr, nullptr, "build.json"},
+      {"not json", "{\"ads\": ", nullptr, nullptr, "build.json"},
+      {"key absent", R"({"ads": {"banner": "b"}})", nullptr, nullptr, "ads/interstitial"},
+      {"bad video", nullptr, "\"views\"", "\"seen\"", "\"video/list\" entry 0"},
+      {"no scenes", nullptr, "\"scenes\"", "\"scene\"", "\"scenes\" must be a non-empty array"},
+      {"scene twice", nullptr, "\"SceneCreate\"", "\"SceneTitle\"",
+       "\"scenes\" lists 'SceneTitle' twice"},
+      {"empty scene name", nullptr, "\"SceneCreate\"", "\"\"", "\"scenes\" entry 2"},
   };
   const auto folder = std::filesystem::temp_directory_path() / "bk-build-settings-test";
   for (const Case& c : cases) {
@@ -43,13 +51,12 @@ TEST(BuildSettings, BrokenFilesAreRefusedWithALineNamingFileAndProblem) {
     std::string text;
     if (c.text) {
       text = c.text;
-    } else if (std::string(c.name) == "bad video") {
-      // The shipped file with its first video broken.
+    } else {
       std::ifstream in(std::filesystem::path(BK_SOURCE_ASSETS) / "Settings/build.json");
       text.assign(std::istreambuf_iterator<char>(in), {});
-      const auto at = text.find("\"views\"");
+      const auto at = text.find(c.from);
       ASSERT_NE(at, std::string::npos);
-      text.replace(at, 7, "\"seen\"");
+      text.replace(at, std::string(c.from).size(), c.to);
     }
     if (!text.empty()) std::ofstream(file) << text;
     ::testing::internal::CaptureStderr();
