@@ -72,6 +72,7 @@ void PopupYoutubeWindow::InitSlot() {
   for (std::size_t i = 0; i < list_data.size(); ++i) {
     engine::GameObject* clone = resources->Instantiate(slotTemplate_, &parent->gameObject());
     if (!clone) break;  // the loader said why; the window lists what it could build
+    clone->SetName("slot_" + std::to_string(i));  // distinct paths for scripts
     clone->SetActive(true);
     auto* slot = clone->GetComponent<YoutubeSlot>();
     auto* rect = clone->GetComponent<engine::RectTransform>();

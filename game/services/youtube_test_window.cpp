@@ -1,9 +1,11 @@
 #include "game/services/youtube_test_window.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
 #include "engine/ui/button.h"
 #include "game/app/build_settings.h"
 #include "game/services/cross_promotion_manager.h"
+#include "game/services/firebase_manager.h"
 #include "game/services/popup_youtube_window.h"
 
 namespace game {
@@ -13,6 +15,10 @@ void TestYoutubeWindow::OnCreated() {
   btn_youtube = parts.Required<engine::Button>("btn_youtube");
   btn_promotion = parts.Optional<engine::Button>("btn_promotion");
   btn_dispose = parts.Optional<engine::Button>("btn_dispose");
+  // Started here rather than from the start-up scene, analytics would stay off; the events
+  // these screens log are part of what is being tried out.
+  if (!FirebaseManager::GetInstance().IsInitialized())
+    engine().tasks().Forget(FirebaseManager::GetInstance().InitializeFirebase());
 }
 
 void TestYoutubeWindow::OnActivated() {

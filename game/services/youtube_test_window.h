@@ -1,6 +1,7 @@
 // A development screen for the web content: "btn_youtube" opens the video window and, when the
 // scene has them, "btn_promotion" starts the cross-promotion and "btn_dispose" stops it. No
-// shipped scene uses it (./play --scene TestYoutubeWindow).
+// shipped scene uses it (./play --scene TestYoutubeWindow). It starts analytics, which the
+// start-up scene would have.
 #pragma once
 
 #include "engine/core/component.h"
