@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/services/popup_cross_promotion.h"
+#include "game/services/popup_youtube_window.h"
 #include "game/ui/back_manager.h"
 #include "web_fixture.h"
 
@@ -261,6 +262,7 @@ TEST_F(CrossPromotionNoTemplateTest, NothingIsShownOrReported) {
   EXPECT_EQ(Manager().popup.get(), nullptr);
   EXPECT_EQ(completed, 0);
   EXPECT_EQ(PopupManager::TopmostPopupName(), "");
+  EXPECT_EQ(PopupYoutubeWindow::OpenWindow(), nullptr);
 }
 
 }  // namespace
