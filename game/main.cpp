@@ -6,6 +6,7 @@
 
 #include "engine/backend/host.h"
 #include "engine/io/component_registry.h"
+#include "engine/io/utf8.h"
 #include "game/app/build_settings.h"
 #include "game/app/command_line.h"
 #include "game/app/game_components.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const game::ParseResult parsed = game::ParseCommandLine(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "bramblekin: %s (see --help)\n", parsed.error.c_str());
+    std::fprintf(stderr, "bramblekin: %s (see --help)\n", engine::Printable(parsed.error).c_str());
     return 2;
   }
   const game::LaunchOptions& options = parsed.options;
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (first.find_first_of("/\\.") != std::string::npos ||
       !std::filesystem::is_regular_file(host.assetRoot() / "Scenes" / (first + ".json"), ec)) {
-    std::fprintf(stderr, "bramblekin: --scene: no scene named '%s'\n", first.c_str());
+    std::fprintf(stderr, "bramblekin: --scene: no scene named '%s'\n",
+                 engine::Printable(first).c_str());
     return 2;
   }
   engine.SetBuildList(game::BuildListWith(first));

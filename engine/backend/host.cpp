@@ -74,6 +74,9 @@ bool Host::Init() {
                  options_.assetRoot.string().c_str());
     return false;
   }
+  // A second copy on the same saves stops here, before it opens a window.
+  if (options_.dataDir.empty()) options_.dataDir = UserDataFolder();
+  if (!dataLock_.Take(options_.dataDir)) return false;
   const std::string artRoot = (options_.assetRoot / "Art").string();
   if (options_.headless) {
     offscreen_ = OffscreenTarget::Create(artRoot);
@@ -94,7 +97,6 @@ bool Host::Init() {
       return false;
     }
   }
-  if (options_.dataDir.empty()) options_.dataDir = UserDataFolder();
   ProvideServices();
   return true;
 }

@@ -15,6 +15,7 @@
 #include "engine/backend/sdl/window.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/io/folder_lock.h"
 
 namespace engine {
 
@@ -79,6 +80,7 @@ class Host : public FrameSystem {
   void OnFocusChanged(bool focused);
 
   HostOptions options_;
+  FolderLock dataLock_;  // released last, after everything that writes to the data folder
   Engine engine_;
   std::shared_ptr<Input> input_;
   std::shared_ptr<EventLog> events_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -47,16 +48,21 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int&
   return bytes;
 }
 
-bool WriteFileDurably(const std::filesystem::path& path, std::string_view bytes, int& error) {
-  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+bool WriteNewFileDurably(const std::filesystem::path& path, std::string_view bytes, int& error,
+                         const StepHook& hook) {
+  if (hook) hook("open");
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) {
     error = errno;
     return false;
   }
+  // Pieces of a few kilobytes, so that a test stopping before one sees a partly written file.
+  constexpr std::size_t kPiece = 4096;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    if (hook) hook("write");
+    const ssize_t n = ::write(fd, p, std::min(left, kPiece));
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -67,11 +73,13 @@ bool WriteFileDurably(const std::filesystem::path& path, std::string_view bytes,
     left -= static_cast<std::size_t>(n);
   }
   // Disk-full and I/O errors may only show up here or at close, not at write.
+  if (hook) hook("fsync");
   if (::fsync(fd) != 0) {
     error = errno;
     ::close(fd);
     return false;
   }
+  if (hook) hook("close");
   if (::close(fd) != 0) {
     error = errno;
     return false;
@@ -79,12 +87,13 @@ bool WriteFileDurably(const std::filesystem::path& path, std::string_view bytes,
   return true;
 }
 
-bool SyncFolder(const std::filesystem::path& folder, int& error) {
+bool SyncFolder(const std::filesystem::path& folder, int& error, const StepHook& hook) {
   const int fd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     error = errno;
     return false;
   }
+  if (hook) hook("fsync-dir");
   const bool ok = ::fsync(fd) == 0;
   if (!ok) error = errno;
   ::close(fd);
@@ -100,11 +109,11 @@ std::string OneLineMessage(std::string_view what) {
     const std::size_t end = what.find("] ");
     if (end != std::string_view::npos) what.remove_prefix(end + 2);
   }
-  std::string text = ToValidUtf8(what);
+  std::string text(what);
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return text;
+  return Printable(text);
 }
 
 }  // namespace engine::io_detail

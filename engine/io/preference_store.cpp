@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -25,12 +26,17 @@ using Json = nlohmann::json;
 constexpr int kFormat = 1;
 
 struct Files {
-  std::filesystem::path main, backup, temp;
+  std::filesystem::path main, backup;
 };
 
 Files FilesIn(const std::filesystem::path& folder) {
   const std::string name = PreferenceStore::kFileName;
-  return {folder / name, folder / (name + ".bak"), folder / (name + ".tmp")};
+  return {folder / name, folder / (name + ".bak")};
+}
+
+// Every temporary name starts so, the fixed name of earlier versions included.
+std::string TemporaryPrefix() {
+  return std::string(PreferenceStore::kFileName) + ".tmp";
 }
 
 // Calls `f` with `key` made valid UTF-8, copying only when it needs repair.
@@ -155,7 +161,7 @@ ReadResult ReadStateFile(const std::filesystem::path& file) {
   if (!bytes) {
     if (error == ENOENT) return result;
     result.status = Read::kUnreadable;
-    result.note = file.string() + " unreadable (" + ErrorText(error) + ")";
+    result.note = Printable(file.string()) + " unreadable (" + ErrorText(error) + ")";
     result.stuck = true;
     return result;
   }
@@ -166,9 +172,9 @@ ReadResult ReadStateFile(const std::filesystem::path& file) {
     return result;
   }
   result.status = Read::kDamaged;
-  result.note = file.string() + " damaged (" + io_detail::OneLineMessage(why) + ")";
+  result.note = Printable(file.string()) + " damaged (" + io_detail::OneLineMessage(why) + ")";
   if (const auto moved = SetAside(file, error)) {
-    result.note += ", set aside as " + moved->filename().string();
+    result.note += ", set aside as " + Printable(moved->filename().string());
   } else {
     result.stuck = true;
     result.note += ", could not be set aside (" + ErrorText(error) + ") and will be replaced";
@@ -176,22 +182,51 @@ ReadResult ReadStateFile(const std::filesystem::path& file) {
   return result;
 }
 
+// Lists the temporary files in `folder` into `found`; `newest` is the most recently written one
+// that holds a whole state, with its values.
+void FindTemporaries(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found,
+                     std::optional<std::filesystem::path>& newest, ValueMap& newest_values) {
+  std::error_code ec;
+  std::filesystem::file_time_type newest_time{};
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(TemporaryPrefix())) continue;
+    found.push_back(it->path());
+    int error = 0;
+    const std::optional<std::string> bytes = io_detail::ReadWholeFile(it->path(), error);
+    std::string why;
+    std::optional<ValueMap> values = bytes ? ParseState(*bytes, why) : std::nullopt;
+    if (!values) continue;
+    std::error_code time_error;
+    const auto time = std::filesystem::last_write_time(it->path(), time_error);
+    if (newest && (time_error || time < newest_time)) continue;
+    newest = it->path();
+    newest_time = time;
+    newest_values = std::move(*values);
+  }
+}
+
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+PreferenceStore::PreferenceStore(std::filesystem::path folder)
+    : folder_(std::move(folder)), name_tag_(std::random_device{}()) {}
 
 PreferenceStore::Source PreferenceStore::Load() {
   values_.clear();
   dirty_ = false;
   bad_main_in_place_ = false;
+  stale_temps_.clear();
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) {
     std::fprintf(stderr, "prefs: cannot create folder %s (%s); starting from defaults\n",
-                 folder_.c_str(), ec.message().c_str());
+                 Printable(folder_.string()).c_str(), ec.message().c_str());
     return Source::kDefaults;
   }
   const Files files = FilesIn(folder_);
+  std::optional<std::filesystem::path> newest_temp;
+  ValueMap temp_values;
+  FindTemporaries(folder_, stale_temps_, newest_temp, temp_values);
   ReadResult main = ReadStateFile(files.main);
   if (main.status == Read::kOk) {
     values_ = std::move(main.values);
@@ -203,7 +238,7 @@ PreferenceStore::Source PreferenceStore::Load() {
   if (main.status == Read::kMissing && backup.status != Read::kMissing) {
     // A damaged main file set aside in an earlier run, or a flush cut short on a folder
     // without hard links, leaves only the backup.
-    note = files.main.string() + " missing";
+    note = Printable(files.main.string()) + " missing";
   }
   if (!backup.note.empty()) note += (note.empty() ? "" : "; ") + backup.note;
   if (backup.status == Read::kOk) {
@@ -211,45 +246,96 @@ PreferenceStore::Source PreferenceStore::Load() {
     std::fprintf(stderr, "prefs: %s; loaded the backup\n", note.c_str());
     return Source::kBackup;
   }
+  if (newest_temp) {
+    // Better the state of a flush that was cut short than none at all.
+    if (note.empty()) note = "no " + Printable(files.main.string()) + " and no backup";
+    values_ = std::move(temp_values);
+    std::fprintf(stderr, "prefs: %s; loaded %s, left by a flush that was cut short\n", note.c_str(),
+                 Printable(newest_temp->filename().string()).c_str());
+    return Source::kTemporary;
+  }
   if (!note.empty()) std::fprintf(stderr, "prefs: %s; starting from defaults\n", note.c_str());
   return Source::kDefaults;
+}
+
+bool PreferenceStore::WriteTemporary(const std::string& bytes, std::filesystem::path& temp,
+                                     int& error) {
+  // The process id and a random tag keep two writers apart; the counter keeps one store's
+  // flushes apart. A name already taken (a leftover from a dead process) is skipped.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder_ / (TemporaryPrefix() + "-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(name_tag_) + "-" + std::to_string(flushes_++));
+    if (io_detail::WriteNewFileDurably(temp, bytes, error, hook_)) return true;
+    if (error == EEXIST) continue;
+    Step("unlink");
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return false;
+}
+
+bool PreferenceStore::RefreshBackup(const std::filesystem::path& temp, int& error) {
+  const Files files = FilesIn(folder_);
+  const std::filesystem::path next_backup = temp.string() + ".bak";
+  Step("link");
+  if (::link(files.main.c_str(), next_backup.c_str()) != 0) {
+    if (errno == ENOENT) return true;  // no main file: the backup stays as it is
+    // Folders without hard links get a copy.
+    std::optional<std::string> bytes = io_detail::ReadWholeFile(files.main, error);
+    if (!bytes) return error == ENOENT;
+    if (!io_detail::WriteNewFileDurably(next_backup, *bytes, error, hook_)) {
+      Step("unlink");
+      ::unlink(next_backup.c_str());
+      return false;
+    }
+  }
+  // Only now is the old backup replaced, in one step, by a complete file.
+  Step("rename");
+  if (::rename(next_backup.c_str(), files.backup.c_str()) != 0) {
+    error = errno;
+    ::unlink(next_backup.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool PreferenceStore::Flush() {
   if (!dirty_) return true;
   const Files files = FilesIn(folder_);
   int error = 0;
-  if (!io_detail::WriteFileDurably(files.temp, SerializeState(values_), error)) {
-    ::unlink(files.temp.c_str());
+  std::filesystem::path temp;
+  if (!WriteTemporary(SerializeState(values_), temp, error)) {
     std::fprintf(stderr, "prefs: flush failed, cannot write %s (%s); changes kept in memory\n",
-                 files.temp.c_str(), ErrorText(error).c_str());
+                 Printable(temp.string()).c_str(), ErrorText(error).c_str());
     return false;
   }
-  // The backup becomes a second name of the current main file, so the main file is whole
-  // throughout. Without hard links it is renamed instead: the main name is then missing
-  // until the rename below, and Load falls back to the backup, which is whole.
   // A bad main file that could not be set aside must not push out a good backup.
-  if (!bad_main_in_place_) {
-    ::unlink(files.backup.c_str());
-    if (::link(files.main.c_str(), files.backup.c_str()) != 0 && errno != ENOENT) {
-      ::rename(files.main.c_str(), files.backup.c_str());
-    }
+  if (!bad_main_in_place_ && !RefreshBackup(temp, error)) {
+    // The old backup is still whole, only older: worth a line, not worth losing the save.
+    std::fprintf(stderr, "prefs: backup not refreshed (%s)\n", ErrorText(error).c_str());
   }
-  if (::rename(files.temp.c_str(), files.main.c_str()) != 0) {
+  Step("rename");
+  if (::rename(temp.c_str(), files.main.c_str()) != 0) {
     error = errno;
-    ::unlink(files.temp.c_str());
+    ::unlink(temp.c_str());
     std::fprintf(stderr,
                  "prefs: flush failed, cannot rename into %s (%s); changes kept in memory\n",
-                 files.main.c_str(), ErrorText(error).c_str());
+                 Printable(files.main.string()).c_str(), ErrorText(error).c_str());
     return false;
   }
-  if (!io_detail::SyncFolder(folder_, error)) {
-    std::fprintf(stderr, "prefs: flush may not be durable, cannot sync %s (%s)\n", folder_.c_str(),
-                 ErrorText(error).c_str());
+  if (!io_detail::SyncFolder(folder_, error, hook_)) {
+    std::fprintf(stderr, "prefs: flush may not be durable, cannot sync %s (%s)\n",
+                 Printable(folder_.string()).c_str(), ErrorText(error).c_str());
     return false;
   }
   dirty_ = false;
   bad_main_in_place_ = false;
+  // With the new main file in place, leftovers of flushes cut short are no longer needed.
+  for (const std::filesystem::path& stale : stale_temps_) {
+    Step("unlink");
+    ::unlink(stale.c_str());
+  }
+  stale_temps_.clear();
   OnFlushed.Raise();
   return true;
 }

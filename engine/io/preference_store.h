@@ -1,10 +1,32 @@
 // The preference store: integers and texts by key, kept in memory and written to one JSON file
-// on Flush. A flush never leaves a half-written file behind: at every instant either the main
-// file or its backup holds a complete earlier flushed state, so a crash or a kill mid-flush
-// loses at most the flush in progress. A damaged file is set aside, never overwritten.
+// on Flush. A flush never leaves a moment without a complete, loadable copy on disk, so a
+// crash or a kill mid-flush loses at most the flush in progress. A damaged file is set aside,
+// never overwritten.
 //
-// Files in the folder: prefs.json (the state), prefs.json.bak (the state before the last
-// flush), prefs.json.tmp (a flush in progress), prefs.json.damaged-* (files set aside).
+// Files in the folder:
+//   prefs.json              the state
+//   prefs.json.bak          the state before the last flush
+//   prefs.json.tmp-*        a flush in progress; each flush writes under a name of its own, so
+//                           two writers never write into one file
+//   prefs.json.damaged-*    files set aside
+//
+// A flush, step by step, and what a kill between two steps leaves:
+//   1. write the new state to a new prefs.json.tmp-P-N, fsync it
+//        a partial or complete temporary file beside the untouched main and backup
+//   2. link the main file to prefs.json.tmp-P-N.bak (a copy where there are no hard links),
+//      rename that over prefs.json.bak; skipped when there is no main file, so that the backup
+//      stays the only complete copy rather than being removed
+//        the backup is the old one or a second name of the main file: both complete
+//   3. rename prefs.json.tmp-P-N over prefs.json, fsync the folder
+//        the main file is the old state or the new one, never a mix
+// Load reads the first of these that parses: prefs.json, prefs.json.bak, and as a last resort
+// the newest complete prefs.json.tmp-* (a kill after step 1 of the first flush into an empty
+// folder, or when the main file was lost); otherwise it starts from defaults. So a kill at any
+// step, from any starting state, loads either the state before the flush or the new one.
+// Temporary files found by Load are removed after the next flush has put a main file in place.
+//
+// Two copies of the game must not share a folder (the host holds a FolderLock); if they do,
+// each file on disk is still one writer's whole state.
 //
 // Not thread-safe: use it from the main thread only.
 #pragma once
@@ -14,23 +36,26 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/core/event.h"
+#include "engine/io/file_util.h"
 
 namespace engine {
 
 class PreferenceStore {
  public:
   // Where Load found the state it holds.
-  enum class Source { kDefaults, kMain, kBackup };
+  enum class Source { kDefaults, kMain, kBackup, kTemporary };
 
   static constexpr const char* kFileName = "prefs.json";
 
   // Does no I/O; the store is empty until Load. `folder` need not exist yet.
   explicit PreferenceStore(std::filesystem::path folder);
 
-  // Replaces the in-memory state with the file's (or the backup's, or empty), creating the
-  // folder if missing and setting damaged files aside with one line on stderr. Never throws.
+  // Replaces the in-memory state with the file's (or the backup's, or a complete temporary
+  // file's, or empty), creating the folder if missing and setting damaged main and backup files
+  // aside with one line on stderr. Never throws.
   Source Load();
 
   // Writes the state if it changed since the last Load or Flush; false (one line on stderr,
@@ -61,15 +86,29 @@ class PreferenceStore {
   // The folder given at construction; the store's files live directly inside it.
   const std::filesystem::path& Folder() const { return folder_; }
 
+  // Tests only: called before each system call a flush makes, to stop the process there.
+  void SetStepHookForTesting(io_detail::StepHook hook) { hook_ = std::move(hook); }
+
  private:
   using Value = std::variant<int, std::string>;
 
   void Set(std::string_view key, Value value);
+  // Writes the state under a new temporary name; false with `error` (nothing left behind).
+  bool WriteTemporary(const std::string& bytes, std::filesystem::path& temp, int& error);
+  // Makes the backup a copy of the main file when there is one; false with `error`.
+  bool RefreshBackup(const std::filesystem::path& temp, int& error);
+  void Step(std::string_view name) const {
+    if (hook_) hook_(name);
+  }
 
   std::filesystem::path folder_;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
   bool bad_main_in_place_ = false;  // Load found a main file it could neither read nor move
+  std::vector<std::filesystem::path> stale_temps_;  // found by Load, removed after a flush
+  unsigned name_tag_;                               // makes temporary names unique
+  unsigned flushes_ = 0;
+  io_detail::StepHook hook_;
 };
 
 }  // namespace engine

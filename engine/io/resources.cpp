@@ -45,7 +45,7 @@ std::string Resources::Shown(const std::filesystem::path& file) const {
 
 void Resources::Report(const std::string& line) {
   if (!reported_.insert(line).second) return;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", Printable(line).c_str());  // paths come from data files
 }
 
 const SceneDocument* Resources::Document(std::map<std::string, CachedDocument, std::less<>>& cache,

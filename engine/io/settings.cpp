@@ -23,7 +23,7 @@ std::optional<nlohmann::json> LoadSettings(const std::filesystem::path& file) {
   int error = 0;
   const std::optional<std::string> bytes = io_detail::ReadWholeFile(file, error);
   if (!bytes) {
-    std::fprintf(stderr, "settings: cannot read %s (%s)\n", file.c_str(),
+    std::fprintf(stderr, "settings: cannot read %s (%s)\n", Printable(file.string()).c_str(),
                  io_detail::ErrorText(error).c_str());
     return std::nullopt;
   }
@@ -31,13 +31,13 @@ std::optional<nlohmann::json> LoadSettings(const std::filesystem::path& file) {
   try {
     doc = nlohmann::json::parse(ToValidUtf8(*bytes));
   } catch (const nlohmann::json::exception& e) {
-    std::fprintf(stderr, "settings: %s is not valid JSON (%s)\n", file.c_str(),
+    std::fprintf(stderr, "settings: %s is not valid JSON (%s)\n", Printable(file.string()).c_str(),
                  io_detail::OneLineMessage(e.what()).c_str());
     return std::nullopt;
   }
   if (!doc.is_object()) {
-    std::fprintf(stderr, "settings: %s holds %s, expected an object\n", file.c_str(),
-                 doc.type_name());
+    std::fprintf(stderr, "settings: %s holds %s, expected an object\n",
+                 Printable(file.string()).c_str(), doc.type_name());
     return std::nullopt;
   }
   return doc;

@@ -70,4 +70,35 @@ std::string ToValidUtf8(std::string_view text) {
   return out;
 }
 
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](const char* prefix, std::uint8_t b) {
+    out += prefix;
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  };
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b0 = static_cast<std::uint8_t>(text[i]);
+    const std::size_t n = SequenceLength(text, i, bad);
+    if (n == 0) {
+      for (std::size_t k = 0; k < bad; ++k)
+        escape("\\x", static_cast<std::uint8_t>(text[i + k]));
+      i += bad;
+    } else if (n == 1 && (b0 < 0x20 || b0 == 0x7F)) {
+      escape("\\x", b0);
+      i += 1;
+    } else if (n == 2 && b0 == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0) {
+      escape("\\u00", static_cast<std::uint8_t>(text[i + 1]));
+      i += 2;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 }  // namespace engine

@@ -14,4 +14,10 @@ bool IsValidUtf8(std::string_view text);
 // comes back unchanged.
 std::string ToValidUtf8(std::string_view text);
 
+// `text` made safe to print on a terminal: control characters (C0, DEL and C1, line breaks
+// included) and bytes that are not valid UTF-8 are written as \xNN, or \u00NN for a C1
+// character, so that a damaged file or a script line cannot move the cursor, clear the screen
+// or split a log line. Everything else is kept; printable text comes back unchanged.
+std::string Printable(std::string_view text);
+
 }  // namespace engine

@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "engine/io/file_util.h"
 #include "engine/io/preference_store.h"
+#include "engine/io/utf8.h"
 
 namespace engine {
 
@@ -22,18 +23,58 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool ToFloat(const std::string& s, float& out) {
+// The longest single wait, in seconds of game time (an hour of frames runs in seconds
+// headless); a longer one is a typing error, not a test.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr double kMaxFrames = kMaxWaitSeconds * 60;
+constexpr double kMaxCount = 10000;        // backspaces in one 'erase'
+constexpr double kMaxCoordinate = 100000;  // canvas units, far outside any window
+
+bool ToDouble(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end;
 }
 
-int FramesFor(float seconds) {
+int FramesFor(double seconds) {
   return static_cast<int>(std::lround(seconds / kStep));
+}
+
+// What a number argument may be; checked when the script is read.
+struct NumberRule {
+  double min, max;
+  bool whole;
+  const char* what;
+};
+
+constexpr NumberRule kSeconds{0, kMaxWaitSeconds, false, "seconds from 0 to 3600"};
+constexpr NumberRule kFrames{0, kMaxFrames, true, "a whole number of frames from 0 to 216000"};
+constexpr NumberRule kCount{0, kMaxCount, true, "a whole count from 0 to 10000"};
+constexpr NumberRule kCoordinate{-kMaxCoordinate, kMaxCoordinate, false,
+                                 "a canvas coordinate from -100000 to 100000"};
+
+// The rules for each argument of the verbs that take numbers; empty for the others.
+std::vector<NumberRule> NumberRulesFor(const std::string& verb) {
+  if (verb == "wait") return {kSeconds};
+  if (verb == "frames") return {kFrames};
+  if (verb == "erase") return {kCount};
+  if (verb == "tap_at" || verb == "down_at" || verb == "up_at") return {kCoordinate, kCoordinate};
+  if (verb == "drag") return {kCoordinate, kCoordinate, kCoordinate, kCoordinate, kSeconds};
+  return {};
+}
+
+// NaN fails both comparisons, so it is refused with the infinities.
+bool Follows(const NumberRule& rule, double value) {
+  return value >= rule.min && value <= rule.max && (!rule.whole || value == std::floor(value));
 }
 
 std::string Quote(const std::string& s) {
   return "'" + s + "'";
+}
+
+// Script lines, object names and stored values all reach the terminal through here.
+void PrintLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", Printable(line).c_str());
 }
 
 // Verb -> the number of words it takes (-1: the rest of the line, any length).
@@ -51,14 +92,14 @@ ScriptRunner::ScriptRunner(Engine& engine, Input& input, EventLog& log, ScriptPr
     : engine_(engine), input_(input), log_(log), probes_(std::move(probes)) {}
 
 bool ScriptRunner::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s:0: cannot read the script\n", path.c_str());
+  int error = 0;
+  // A folder opens like a file and reads as an error: EISDIR, not an empty script.
+  const std::optional<std::string> text = io_detail::ReadWholeFile(path, error);
+  if (!text) {
+    PrintLine(path + ":0: cannot read the script (" + io_detail::ErrorText(error) + ")");
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(path, text.str());
+  return Parse(path, *text);
 }
 
 bool ScriptRunner::Parse(const std::string& name, const std::string& text) {
@@ -79,23 +120,43 @@ bool ScriptRunner::Parse(const std::string& name, const std::string& text) {
     std::istringstream words(c.rest);
     for (std::string w; words >> w;)
       c.args.push_back(w);
+    const std::string where = name + ":" + std::to_string(lineNo) + ": ";
     const auto verb = Verbs().find(c.verb);
     if (verb == Verbs().end()) {
-      std::fprintf(stderr, "%s:%d: unknown command '%s'\n", name.c_str(), lineNo, c.verb.c_str());
+      PrintLine(where + "unknown command " + Quote(c.verb));
       return false;
     }
     if (verb->second >= 0 && static_cast<int>(c.args.size()) != verb->second) {
-      std::fprintf(stderr, "%s:%d: '%s' takes %d argument(s)\n", name.c_str(), lineNo,
-                   c.verb.c_str(), verb->second);
+      PrintLine(where + Quote(c.verb) + " takes " + std::to_string(verb->second) + " argument(s)");
       return false;
     }
     if ((c.verb == "type" || c.verb == "expect") && c.rest.empty()) {
-      std::fprintf(stderr, "%s:%d: '%s' needs an argument\n", name.c_str(), lineNo, c.verb.c_str());
+      PrintLine(where + Quote(c.verb) + " needs an argument");
       return false;
+    }
+    // The picture goes into the screenshot folder, never elsewhere.
+    if (c.verb == "screenshot" &&
+        (c.args[0].find('/') != std::string::npos || c.args[0] == "." || c.args[0] == "..")) {
+      PrintLine(where + "'screenshot' needs a plain file name, not " + Quote(c.args[0]));
+      return false;
+    }
+    const std::vector<NumberRule> rules = NumberRulesFor(c.verb);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      double value = 0;
+      if (!ToDouble(c.args[i], value) || !Follows(rules[i], value)) {
+        PrintLine(where + Quote(c.verb) + " needs " + rules[i].what + ", not " + Quote(c.args[i]));
+        return false;
+      }
+      c.numbers.push_back(value);
     }
     commands_.push_back(std::move(c));
   }
   next_ = 0;
+  if (commands_.empty()) {
+    // A wrong path or a truncated file must not pass as a test that checked nothing.
+    PrintLine(name + ":0: the script has no commands");
+    return false;
+  }
   return true;
 }
 
@@ -134,7 +195,7 @@ void ScriptRunner::RunFrameStage(Engine&) {
 
 void ScriptRunner::Fail(const Command& c, const std::string& expected, const std::string& found) {
   failure_ = name_ + ":" + std::to_string(c.line) + ": expected " + expected + ", found " + found;
-  std::fprintf(stderr, "%s\n", failure_.c_str());
+  PrintLine(failure_);
   finished_ = true;
   exitCode_ = 1;
   engine_.RequestQuit();
@@ -157,17 +218,9 @@ std::optional<Vec2> ScriptRunner::PointOf(const Command& c, const std::string& p
 
 bool ScriptRunner::Execute(const Command& c) {
   const auto& a = c.args;
+  const auto& n = c.numbers;  // in range: checked by Parse
   if (c.verb == "wait" || c.verb == "frames") {
-    float value = 0;
-    if (!ToFloat(a[0], value) || value < 0) {
-      Fail(c, "a number >= 0", Quote(a[0]));
-      return false;
-    }
-    if (c.verb == "frames" && value != std::floor(value)) {
-      Fail(c, "a whole number of frames", Quote(a[0]));
-      return false;
-    }
-    const int frames = c.verb == "wait" ? FramesFor(value) : static_cast<int>(value);
+    const int frames = c.verb == "wait" ? FramesFor(n[0]) : static_cast<int>(n[0]);
     if (frames <= 0) return true;
     waitFrames_ = frames - 1;
     return false;
@@ -176,12 +229,7 @@ bool ScriptRunner::Execute(const Command& c) {
       c.verb == "down_at" || c.verb == "up_at") {
     std::optional<Vec2> p;
     if (c.verb.ends_with("_at")) {
-      Vec2 v;
-      if (!ToFloat(a[0], v.x) || !ToFloat(a[1], v.y)) {
-        Fail(c, "two numbers", Quote(c.rest));
-        return false;
-      }
-      p = v;
+      p = Vec2{static_cast<float>(n[0]), static_cast<float>(n[1])};
     } else {
       p = PointOf(c, a[0]);
     }
@@ -197,16 +245,9 @@ bool ScriptRunner::Execute(const Command& c) {
     return false;
   }
   if (c.verb == "drag") {
-    float v[5];
-    for (int i = 0; i < 5; ++i) {
-      if (!ToFloat(a[i], v[i])) {
-        Fail(c, "five numbers", Quote(c.rest));
-        return false;
-      }
-    }
-    const Vec2 from{v[0], v[1]};
-    const Vec2 to{v[2], v[3]};
-    const int frames = std::max(1, FramesFor(v[4]));
+    const Vec2 from{static_cast<float>(n[0]), static_cast<float>(n[1])};
+    const Vec2 to{static_cast<float>(n[2]), static_cast<float>(n[3])};
+    const int frames = std::max(1, FramesFor(n[4]));
     input_.PointerDown(from);
     for (int i = 1; i <= frames; ++i) {
       const float t = static_cast<float>(i) / frames;
@@ -229,12 +270,7 @@ bool ScriptRunner::Execute(const Command& c) {
     return false;
   }
   if (c.verb == "erase") {
-    float n = 0;
-    if (!ToFloat(a[0], n) || n < 0) {
-      Fail(c, "a count", Quote(a[0]));
-      return false;
-    }
-    for (int i = 0; i < static_cast<int>(n); ++i)
+    for (int i = 0; i < static_cast<int>(n[0]); ++i)
       input_.Key("backspace");
     return false;
   }
@@ -249,8 +285,7 @@ bool ScriptRunner::Execute(const Command& c) {
   if (c.verb == "screenshot") {
     const std::string path = screenshotDir_ + "/" + a[0] + ".png";
     if (!probes_.screenshot || !probes_.screenshot(path)) {
-      std::fprintf(stderr, "%s:%d: screenshot %s not written\n", name_.c_str(), c.line,
-                   path.c_str());
+      PrintLine(name_ + ":" + std::to_string(c.line) + ": screenshot " + path + " not written");
     }
     return true;
   }

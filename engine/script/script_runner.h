@@ -36,12 +36,16 @@ class ScriptRunner : public FrameSystem {
     std::string verb;
     std::vector<std::string> args;  // words after the verb
     std::string rest;               // the text after the verb, as written
+    std::vector<double> numbers;    // the number arguments, checked against their ranges
   };
 
   ScriptRunner(Engine& engine, Input& input, EventLog& log, ScriptProbes probes);
 
   // Reads and checks the script. False with one "FILE:LINE: ..." line on stderr when it cannot
-  // be read or a command is malformed; nothing runs then.
+  // be read (a folder included), has no commands, or a command is malformed: an unknown verb,
+  // the wrong number of words, or a number out of its range (negative, not finite, not whole
+  // where it counts, a wait over an hour); nothing runs then. Control bytes in what it prints
+  // are escaped.
   bool Load(const std::string& path);
   bool Parse(const std::string& name, const std::string& text);
 

@@ -10,10 +10,12 @@
 #include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
 #include "game/pet/ball_object.h"
+#include "game/pet/custom_can.h"
 #include "game/pet/destructable_rigid_body.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
 #include "game/pet/pop_ball.h"
+#include "game/pet/popup_custom.h"
 #include "game/pet/rigidbody_drag.h"
 #include "game/pet/scroll_rect_handler.h"
 #include "game/pet/test_blood.h"
@@ -29,6 +31,7 @@
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
+#include "game/ui/popup_ending.h"
 #include "game/ui/popup_manager.h"
 #include "game/ui/sound_board.h"
 #include "game/ui/toggled_objects.h"
@@ -69,6 +72,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");
   registry.Register<TestBlood>("TestBlood");
   registry.Register<ToyBox>("ToyBox");
+  registry.Register<PopupCustom>("PopupCustom");
+  registry.Register<CustomCan>("CustomCan");
+  registry.Register<PopupEnding>("PopupEnding");
 }
 
 const std::vector<std::string>& BuildList() {

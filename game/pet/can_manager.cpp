@@ -1,18 +1,86 @@
 #include "game/pet/can_manager.h"
 
+#include "engine/core/game_object.h"
+#include "engine/io/preference_store.h"
+#include "engine/io/resources.h"
+#include "engine/ui/label.h"
+#include "game/app/platform.h"
+#include "game/pet/view_pet_custom_part.h"
+#include "game/scenes/scene_game.h"
+
 namespace game {
 
+std::unique_ptr<CanManager> CanManager::_instance;
+
 CanManager& CanManager::GetInstance() {
-  static CanManager instance;
-  return instance;
+  if (!_instance) _instance.reset(new CanManager());
+  return *_instance;
 }
 
-void CanManager::AddCanData(const std::string&, int) {}
+void CanManager::DestroyInstance() {
+  _instance.reset();
+}
 
-void CanManager::LoadAndCreateCans() {}
+bool CanManager::Load(CanDataArray& out) {
+  out = CanDataArray{};
+  const std::string text = Platform<engine::PreferenceStore>().GetString(PREF_KEY, "");
+  if (text.empty()) return true;
+  // The reader prints the one line that says what is wrong with it.
+  return engine::FromJson(text, out, "cans: stored CustomCans");
+}
 
-void CanManager::UpdateCan() {
-  LoadAndCreateCans();
+void CanManager::AddCanData(const std::string& name, int hair) {
+  // A list that cannot be read is replaced: the pet being added must not be lost with it.
+  CanDataArray cans;
+  Load(cans);
+  cans.list.push_back(CanData{name, hair});
+  // Also trims a list that grew past the limit elsewhere (edited by hand, another build).
+  if (cans.list.size() > static_cast<std::size_t>(MAX_CANS))
+    cans.list.erase(cans.list.begin(), cans.list.end() - MAX_CANS);
+  auto& prefs = Platform<engine::PreferenceStore>();
+  prefs.SetString(PREF_KEY, engine::ToJson(cans));
+  prefs.Flush();
+}
+
+void CanManager::LoadAndCreateCans() {
+  if (Platform<engine::PreferenceStore>().GetString(PREF_KEY, "").empty()) return;
+  CanDataArray cans;
+  if (!Load(cans)) return;
+  for (const engine::Ref<engine::GameObject>& can : list_can) {
+    if (engine::GameObject* object = can.get()) object->engine().Destroy(object);
+  }
+  list_can.clear();
+  for (std::size_t i = 0; i < cans.list.size(); ++i) {
+    engine::GameObject* can = CreateCan(cans.list[i]);
+    if (can) can->localPosition = engine::Vec3{CAN_SPACING * static_cast<float>(i), CAN_Y, 0};
+  }
+}
+
+engine::GameObject* CanManager::CreateCan(const CanData& data) {
+  SceneGame* room = SceneGame::GetInstance();
+  engine::GameObject* shelf = room ? room->gameObject().Find("scrollview/area/can") : nullptr;
+  if (!shelf) return nullptr;
+  engine::GameObject* can = Platform<engine::Resources>().Instantiate(CAN_TEMPLATE, shelf);
+  if (!can) return nullptr;
+  if (engine::GameObject* text = can->Find("text")) {
+    if (auto* label = text->GetComponent<engine::Label>()) label->SetText(data.name);
+  }
+  UpdateCustom(data.hair, can->Find("pet_item_head"));
+  list_can.push_back(can->ref());
+  return can;
+}
+
+void CanManager::UpdateCustom(int selectedIndex, engine::GameObject* item) {
+  if (item) ViewPetCustomPart::ShowVariant(*item, "head", selectedIndex);
+}
+
+std::vector<engine::GameObject*> CanManager::Cans() const {
+  std::vector<engine::GameObject*> cans;
+  for (const engine::Ref<engine::GameObject>& can : list_can) {
+    engine::GameObject* object = can.get();
+    if (object && !object->destroyPending()) cans.push_back(object);
+  }
+  return cans;
 }
 
 }  // namespace game

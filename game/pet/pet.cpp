@@ -28,6 +28,7 @@ void Pet::OnCreated() {
   engine::PartLookup parts(gameObject(), "Pet");
   anim_pet = parts.Required<engine::AnimationPlayer>("petCustom");
   animHandler = parts.Required<AnimationEventHandler>("petCustom");
+  go_bowl = parts.OptionalObject("bowl");  // a pet drawn without its bowl still eats
   isPetDirectionRight = false;
   speed = WALK_SPEED;
   district = DISTRICT;
@@ -35,6 +36,7 @@ void Pet::OnCreated() {
 }
 
 void Pet::OnActivated() {
+  _holdStill = false;
   InitEvent();
   StartRoutine(ProcessNext());
 }
@@ -61,6 +63,7 @@ void Pet::SetState(PetState value) {
   if (value == _state) return;
   _state = value;
   PlayState(value);
+  if (engine::GameObject* bowl = go_bowl.get()) bowl->SetActive(value == PetState::FOOD);
   StopWaitRoutine();
   if (value == PetState::WALK) return;  // the caller picks the target next
   if (value == PetState::WASHING) {
@@ -76,6 +79,15 @@ void Pet::SetPetDirection(bool isRight) {
 
 void Pet::StopWaitRoutine() {
   waitRoutine.Stop();
+}
+
+void Pet::HoldStill() {
+  _holdStill = true;
+  StopWaitRoutine();
+}
+
+void Pet::StartWait() {
+  if (!_holdStill) waitRoutine = StartRoutine(ProcessWait());
 }
 
 void Pet::PlayState(PetState state) {
@@ -115,7 +127,7 @@ void Pet::UpdateWalk() {
     return;
   }
   position.x = target;
-  waitRoutine = StartRoutine(ProcessWait());
+  StartWait();
 }
 
 engine::Routine Pet::ProcessNext() {
@@ -167,7 +179,7 @@ void Pet::OnFinish(const std::string& stateName) {
   } else if (stateName == "washing") {
     SetState(PetState::STAY);
   } else if (stateName == "happy") {
-    waitRoutine = StartRoutine(ProcessWait());
+    StartWait();
   } else if (stateName == "stay" || stateName == "walk") {
     // The standing and walking clips loop by being replayed; the state stays as it is.
     PlayState(stateName == "stay" ? PetState::STAY : PetState::WALK);

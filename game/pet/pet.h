@@ -3,7 +3,8 @@
 // OnMotionFinish (the room raises hunger when eating is over).
 //
 // Scene data (registry type "Pet"): no fields. The object needs a child "petCustom" with the
-// Animator (states named as in pet_state.h) and an AnimationEventHandler. Positions are local
+// Animator (states named as in pet_state.h) and an AnimationEventHandler; an optional child
+// "bowl" is shown while the pet eats. Positions are local
 // x in the pet's parent; the pet's local scale x is +1 facing right, -1 facing left.
 // Main thread only.
 #pragma once
@@ -40,6 +41,7 @@ class Pet : public engine::Component {
 
   engine::Ref<engine::AnimationPlayer> anim_pet;
   engine::Ref<AnimationEventHandler> animHandler;
+  engine::Ref<engine::GameObject> go_bowl;  // may be empty
   float district = DISTRICT;
   float target = 0;  // local x the pet walks to
   float speed = WALK_SPEED;
@@ -58,6 +60,9 @@ class Pet : public engine::Component {
   void SetPetDirection(bool isRight);
   // Stops the routine in waitRoutine, if it still runs; the handle is kept.
   void StopWaitRoutine();
+  // Stops the wait and starts no new one (neither on arrival nor after the happy clip) until
+  // the pet is shown again, so nothing moves it sideways from here on. For the ending's fall.
+  void HoldStill();
 
  protected:
   void OnCreated() override;
@@ -78,8 +83,10 @@ class Pet : public engine::Component {
   void RandomTarget();
   void SetTarget(float n);
   void MoveAwayFromWash();
+  void StartWait();
 
   PetState _state = PetState::NONE;
+  bool _holdStill = false;
 };
 
 }  // namespace game

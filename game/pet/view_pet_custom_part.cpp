@@ -57,14 +57,18 @@ void ViewPetCustomPart::RemoveEvent() {
 void ViewPetCustomPart::UpdateCustom() {
   const std::string_view prefix = PrefixOf(type);
   const int value = prefix.empty() ? 0 : GameDataManager::GetInstance().customData.Get(type);
+  ShowVariant(gameObject(), prefix, value);
+}
+
+void ViewPetCustomPart::ShowVariant(engine::GameObject& parent, std::string_view prefix,
+                                    int index) {
   // One name more than there are children, as the numbering starts at 1.
-  const std::size_t count = gameObject().childCount();
+  const std::size_t count = parent.childCount();
   for (std::size_t i = 0; i <= count; ++i) {
     const std::string name = std::string(prefix) + std::to_string(i + 1);
     // Variants are optional: a part may offer fewer of them than there are choices.
-    if (engine::GameObject* child =
-            engine::PartLookup(gameObject(), "ViewPetCustomPart").OptionalObject(name).get())
-      child->SetActive(static_cast<int>(i) == value);
+    if (engine::GameObject* child = parent.Find(name))
+      child->SetActive(static_cast<int>(i) == index);
   }
 }
 

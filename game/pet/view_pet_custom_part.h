@@ -7,6 +7,8 @@
 // "Etc" (default "Head").
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/component.h"
 #include "game/app/custom_data.h"
 
@@ -27,6 +29,10 @@ class ViewPetCustomPart : public engine::Component {
   // Re-applies the record: the child for the part's index on, the other numbered ones off.
   // A type outside the four parts uses the empty prefix and index 0.
   void UpdateCustom();
+  // Of the direct children "<prefix>1" ... "<prefix>n+1" of `parent`, activates the one for
+  // 0-based `index` and deactivates the others; an index without a child shows none. The can
+  // shelf uses it for its miniature heads too.
+  static void ShowVariant(engine::GameObject& parent, std::string_view prefix, int index);
   void OnChangeCustomData() { UpdateCustom(); }
   void InitEvent();
   void RemoveEvent();

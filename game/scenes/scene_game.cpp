@@ -375,6 +375,9 @@ engine::Routine SceneGame::ProcessEnding() {
   SetActive(root, "ui_state", false);
   SetActive(root, "ui_buttons", false);
   SoundManager::GetInstance().StopBGM();
+  // The pet reached its flight target before its washing clip ended, and that arrival started
+  // its stand-then-walk wait: it would set off walking in mid-air.
+  if (Pet* p = pet.get()) p->HoldStill();
 
   float dy = 0;
   while (true) {
@@ -389,7 +392,9 @@ engine::Routine SceneGame::ProcessEnding() {
     if (pos.y < kFallBottom) break;
   }
   if (Pet* p = pet.get()) p->gameObject().SetActive(false);
-  PopupManager::GetInstance().Open("PopupEnding");
+  // Without the ending the room would stay dark for good: go on to the title instead.
+  if (!PopupManager::GetInstance().Open("PopupEnding"))
+    GameSceneManager::GetInstance().LoadScene("SceneTitle");
 }
 
 }  // namespace game

@@ -1,5 +1,5 @@
 // The pet built from its shipped template and clips: the state machine, the idle cycle, the
-// flight from the washing tool, the clip event relay and the part and name views.
+// flight from the washing tool, the clip event relay, the food bowl and the part and name views.
 #include "game/pet/pet.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +234,18 @@ TEST_F(PetTest, ClipFinishesReachTheGameThroughTheRelayWithTheStateAtThatMoment)
     EXPECT_EQ(finished, std::vector<State>{state});
     EXPECT_EQ(pet->State(), state);
   }
+}
+
+TEST_F(PetTest, TheBowlShowsOnlyWhileThePetEats) {
+  Spawn();
+  engine::GameObject* bowl = pet->gameObject().Find("bowl");
+  ASSERT_NE(bowl, nullptr);
+  EXPECT_FALSE(bowl->activeSelf());
+  pet->SetState(State::FOOD);
+  EXPECT_TRUE(bowl->activeSelf());
+  // The clip's end turns the pet happy, and the bowl goes with the meal.
+  EXPECT_GT(SecondsUntil(State::HAPPY), 0);
+  EXPECT_FALSE(bowl->activeSelf());
 }
 
 TEST_F(PetTest, StandingAndWalkingClipsReplayWithoutChangingTheState) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/io/xml_check.h"
 #include "engine/net/picture_store.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ SDL_Surface* RasteriseSvg(const std::string& file, int width, int height) {
   // damaged file is turned away before it gets there.
   const std::string_view text(static_cast<const char*>(data), size);
   SDL_Surface* surface = nullptr;
-  if (text.find("<svg") == std::string_view::npos) {
+  if (text.find("<svg") == std::string_view::npos || !IsWellFormedXml(text)) {
     SDL_SetError("not an SVG file");
   } else if (SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size))) {
     surface = IMG_LoadSizedSVG_RW(rw, width, height);

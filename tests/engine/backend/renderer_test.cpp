@@ -264,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RendererBadArt,
     testing::Values(BadArt{"Missing", "ui/none", "render: missing art ui/none", 0},
                     BadArt{"Damaged", "damaged", "render: unreadable art", 1},
+                    BadArt{"CutInHalf", "cut_in_half", "render: unreadable art", 1},
                     BadArt{"OutsideTheArtFolder", "../render/quadrants", "render: art path refused",
                            0},
                     BadArt{"Absolute", "/etc/passwd", "render: art path refused", 0}),

@@ -363,5 +363,17 @@ TEST(PreferenceStore, InvalidUtf8IsReplacedInKeysAndValues) {
   EXPECT_EQ(reloaded.GetString(bad_key), "va\xEF\xBF\xBDlue");
 }
 
+TEST(PreferenceStore, ControlBytesFromADamagedFileAreEscapedInItsLine) {
+  // A damaged save must not be able to clear the terminal or forge log lines.
+  TempFolder dir;
+  WriteFile(dir / "prefs.json",
+            "{\"format\":1,\"ints\":{\"\\u001b[2J\\n\\u0007\":\"x\"},\"strings\":{}}");
+  PreferenceStore store(dir.path());
+  const auto lines = StderrLinesOf([&] { store.Load(); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"\\x1b[2J \\x07\" is not an int"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find_first_of("\x1b\x07"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine

@@ -44,5 +44,28 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"TruncatedBeforeLead", "\xE2\x82\xC3\xB1", std::string(kR) + "\xC3\xB1"}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
 
+TEST(Utf8, PrintableEscapesWhatATerminalWouldActOn) {
+  const struct {
+    const char* name;
+    std::string input, printed;
+  } cases[] = {
+      {"plain text and Hangul are kept", "pet \"Ari\" \xED\x95\x9C \\ path",
+       "pet \"Ari\" \xED\x95\x9C \\ path"},
+      {"escape sequence that clears the screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+      {"bell, nul, DEL and line breaks", std::string("a\x07\0\x7f\r\nb", 7),
+       "a\\x07\\x00\\x7f\\x0d\\x0ab"},
+      {"C1 control character",
+       "\xC2\x9B"
+       "31m",
+       "\\u009b31m"},
+      {"first printable after C1 is kept", "\xC2\xA0", "\xC2\xA0"},
+      {"invalid bytes, each one", "\x9B\xFF\xE2\x82", "\\x9b\\xff\\xe2\\x82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Printable(c.input), c.printed) << c.name;
+    EXPECT_EQ(Printable(Printable(c.input)), c.printed) << c.name << ": escaping twice";
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "engine/core/component.h"
 
 namespace engine {
@@ -112,7 +116,6 @@ TEST_F(ScriptTest, ExpectationsTable) {
       {"expect no event game-food", 1},
       {"expect no event button-share scene=game", 0},
       {"expect no event button-share scene=title", 1},
-      {"frames 1.5", 1},
       {"expect url https://store.example/", 0},
       {"expect url https://other.example/", 1},
       {"expect sound chick stopped", 0},
@@ -133,11 +136,56 @@ TEST_F(ScriptTest, ExpectationsTable) {
 }
 
 TEST_F(ScriptTest, MalformedScriptsAreRejectedWithTheirLine) {
-  const char* bad[] = {"jump 3", "tap", "wait", "drag 1 2 3", "type"};
+  const char* bad[] = {
+      "jump 3", "tap", "wait", "drag 1 2 3", "type",
+      // Numbers out of range: each would otherwise pass as a zero wait or overflow an int.
+      "wait -1", "wait inf", "wait nan", "wait 36000000", "wait 1e999", "wait 5s", "frames 1.5",
+      "frames 1e30", "frames -0.5", "erase 1e30", "erase -1", "erase 2.5", "tap_at nan 3",
+      "down_at 1 1e30", "drag 0 0 10 10 inf", "drag 0 0 10 10 -1", "drag 0 0 inf 10 1",
+      // A screenshot stays in its folder.
+      "screenshot ../outside", "screenshot /tmp/x", "screenshot .."};
   for (const char* text : bad) {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(runner.Parse("bad.txt", text)) << text;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("bad.txt:1: ", 0), 0u) << text;
+    EXPECT_FALSE(runner.Parse("bad.txt", std::string("# first\n") + text)) << text;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("bad.txt:2: ", 0), 0u) << text << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  const char* good[] = {"wait 0",  "wait 3600",        "frames 216000",
+                        "erase 0", "tap_at -5 1136.5", "drag 0 0 640 1136 0"};
+  for (const char* text : good) {
+    EXPECT_TRUE(runner.Parse("good.txt", text)) << text;
+  }
+}
+
+TEST_F(ScriptTest, ScriptsThatTestNothingAreRejected) {
+  // A wrong path in CI must fail rather than pass having run nothing.
+  const std::string folder = ::testing::TempDir();
+  const std::string empty = folder + "/empty_script.txt";
+  std::FILE* f = std::fopen(empty.c_str(), "w");
+  std::fputs("# only a comment\n\n", f);
+  std::fclose(f);
+  for (const std::string& path : {folder, empty, folder + "/no_such_script.txt"}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(runner.Load(path)) << path;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(path + ":0: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST_F(ScriptTest, ControlBytesFromTheScriptAreEscapedWhenPrinted) {
+  engine.SetBuildList({"SceneTitle"});
+  engine.LoadSceneNow("SceneTitle");
+  for (const char* script : {"\x1b[2Jclear 1", "expect scene \x1b]0;title\x07"}) {
+    ::testing::internal::CaptureStderr();
+    if (runner.Parse("t.txt", script)) {
+      for (int i = 0; i < 10 && !runner.finished(); ++i)
+        engine.RunFrame(1.0 / 60);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find_first_of("\x1b\x07"), std::string::npos) << err;
+    EXPECT_NE(err.find("\\x1b"), std::string::npos) << err;
   }
 }
 

@@ -1,0 +1,9 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/io/scene_loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  engine::FuzzLoadTemplate(data, size);
+  return 0;
+}
