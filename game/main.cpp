@@ -28,6 +28,7 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.dataDir = o.dataDir;
   h.lang = o.lang;
   h.offline = o.offline;
+  h.caBundle = o.caBundle;
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;
@@ -64,8 +65,12 @@ int main(int argc, char** argv) {
   engine::Host host(ToHostOptions(options));
   if (!host.Init()) return 1;
 
-  const auto settings = game::BuildSettings::Load(host.assetRoot() / "Settings" / "build.json");
+  auto settings = game::BuildSettings::Load(host.assetRoot() / "Settings" / "build.json");
   if (!settings) return 1;
+  if (!options.serverAddress.empty()) settings->serverAddress = options.serverAddress;
+  if (!options.videoHost.empty())
+    settings->videoThumbnailLink =
+        game::BuildSettings::WithHost(settings->videoThumbnailLink, options.videoHost);
   game::BuildSettings::SetCurrent(*settings);
 
   engine::Engine& engine = host.engine();

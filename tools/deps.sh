@@ -9,8 +9,10 @@ BK_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-nanum
 )
-# clang and its runtime build the fuzz targets that ./test runs briefly.
-BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth clang-14 libclang-rt-14-dev)
+# clang and its runtime build the fuzz targets that ./test runs briefly; python3 and openssl run
+# the local HTTPS server of the web tests.
+BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth clang-14 libclang-rt-14-dev
+  python3 openssl)
 
 bk_install_packages() {
   local missing=()

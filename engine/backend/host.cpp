@@ -11,10 +11,13 @@
 #include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/mixer_backend.h"
+#include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/io/preference_store.h"
+#include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
+#include "engine/net/picture_store.h"
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -133,6 +136,18 @@ void Host::ProvideServices() {
     log->Record("url", {{"url", url}});
   }));
   engine_.Provide(std::make_shared<Reachability>(options_.offline));
+
+  auto pictures = std::make_shared<PictureStore>();
+  engine_.Provide(pictures);
+  if (window_) window_->Renderer().Textures().SetPictures(pictures);
+  if (offscreen_) offscreen_->Renderer().Textures().SetPictures(pictures);
+  HttpOptions http;
+  http.caBundle = options_.caBundle.string();
+  http.offline = options_.offline;
+  // A headless frame takes far less than its 1/60 s; waiting for the network keeps a script's
+  // waits meaningful against a real server.
+  if (options_.headless) http.pollWaitMs = 16;
+  HttpClient::Install(engine_, std::move(http), std::make_shared<SdlImageDecoder>());
 
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});

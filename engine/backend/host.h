@@ -39,6 +39,7 @@ struct HostOptions {
   RendererChoice renderer = RendererChoice::Auto;
   bool offline = false;
   std::string lang;
+  std::filesystem::path caBundle;  // authorities web requests trust; empty: the system's
 };
 
 class Host : public FrameSystem {

@@ -29,7 +29,7 @@ constexpr RequiredText kTexts[] = {
     {"links/website", &BuildSettings::websiteLink},
     {"links/share", &BuildSettings::shareLink},
     {"links/videoSearch", &BuildSettings::videoSearchLink},
-    {"server/crossPromotion", &BuildSettings::crossPromotionUrl},
+    {"server/address", &BuildSettings::serverAddress},
     {"video/watch", &BuildSettings::videoWatchLink},
     {"video/thumbnail", &BuildSettings::videoThumbnailLink},
 };
@@ -96,6 +96,15 @@ std::optional<BuildSettings> BuildSettings::Load(const std::filesystem::path& fi
   if (!ReadScenes(*root, file, settings.scenes)) return std::nullopt;
   if (!ReadVideos(*root, file, settings.bestVideos)) return std::nullopt;
   return settings;
+}
+
+std::string BuildSettings::WithHost(const std::string& link, const std::string& base) {
+  const auto scheme = link.find("://");
+  const auto path = scheme == std::string::npos ? std::string::npos : link.find('/', scheme + 3);
+  std::string host = base;
+  while (!host.empty() && host.back() == '/')
+    host.pop_back();
+  return host + (path == std::string::npos ? std::string("/") : link.substr(path));
 }
 
 const BuildSettings& BuildSettings::Current() {

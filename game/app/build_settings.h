@@ -34,7 +34,8 @@ struct BuildSettings {
   std::string shareLink;
   std::string videoSearchLink;  // the search text is appended
 
-  std::string crossPromotionUrl;
+  std::string
+      serverAddress;  // the maker's server, https, no trailing path ("--server" replaces it)
   std::string videoWatchLink;         // the video id is appended
   std::string videoThumbnailLink;     // "{0}" stands for the video id
   std::vector<BestVideo> bestVideos;  // most viewed first
@@ -43,6 +44,9 @@ struct BuildSettings {
   // (missing, not JSON, a required text absent or empty, a scene list that is empty or holds
   // anything but distinct non-empty names, a malformed video entry).
   static std::optional<BuildSettings> Load(const std::filesystem::path& file);
+
+  // `link` with its scheme and host replaced by `base` ("https://127.0.0.1:8443"), path kept.
+  static std::string WithHost(const std::string& link, const std::string& base);
 
   // The settings the running game uses; Load sets them (tests may set their own).
   static const BuildSettings& Current();

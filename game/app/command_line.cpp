@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "engine/net/http_client.h"
+
 namespace game {
 
 namespace {
@@ -41,6 +43,9 @@ Development and tests:
   --screenshots DIR          where the script's screenshots go
   --seed N                   seed the random numbers
   --scene NAME               start at scene NAME instead of the start-up scene
+  --server URL               use URL (https) as the maker's web server
+  --video-host URL           fetch video thumbnails from URL (https) instead
+  --ca-bundle FILE           trust the certificate authorities in FILE for web requests
 )";
 }
 
@@ -54,7 +59,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {"--offline", false},       {"--frames", true},      {"--script", true},
       {"--events", true},         {"--screenshots", true}, {"--seed", true},
       {"--data-dir", true},       {"--lang", true},        {"--ads", true},
-      {"--consent-region", true}, {"--renderer", true},    {"--scene", true}};
+      {"--consent-region", true}, {"--renderer", true},    {"--scene", true},
+      {"--server", true},         {"--video-host", true},  {"--ca-bundle", true}};
   const std::map<std::string, Handler> handlers = {
       {"--help", [&](const std::string&) { return o.help = true, std::string(); }},
       {"--version", [&](const std::string&) { return o.version = true, std::string(); }},
@@ -80,6 +86,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {"--data-dir", [&](const std::string& v) { return o.dataDir = v, std::string(); }},
       {"--lang", [&](const std::string& v) { return o.lang = v, std::string(); }},
       {"--scene", [&](const std::string& v) { return o.startScene = v, std::string(); }},
+      {"--server",
+       [&](const std::string& v) {
+         if (!engine::IsHttpsUrl(v)) return std::string("--server needs an https:// address");
+         o.serverAddress = v;
+         return std::string();
+       }},
+      {"--video-host",
+       [&](const std::string& v) {
+         if (!engine::IsHttpsUrl(v)) return std::string("--video-host needs an https:// address");
+         o.videoHost = v;
+         return std::string();
+       }},
+      {"--ca-bundle", [&](const std::string& v) { return o.caBundle = v, std::string(); }},
       {"--ads",
        [&](const std::string& v) {
          if (v == "off") return o.ads = LaunchOptions::Ads::Off, std::string();

@@ -27,7 +27,10 @@ struct LaunchOptions {
   Ads ads = Ads::Demo;
   ConsentRegion consentRegion = ConsentRegion::Other;
   Renderer renderer = Renderer::Auto;
-  std::string startScene;  // empty: the start-up scene
+  std::string startScene;     // empty: the start-up scene
+  std::string serverAddress;  // empty: the build's; replaces the maker's server (local tests)
+  std::string videoHost;      // empty: the build's; replaces the thumbnails' scheme and host
+  std::string caBundle;       // empty: the system's authorities
 };
 
 struct ParseResult {

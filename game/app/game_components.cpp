@@ -24,6 +24,10 @@
 #include "game/pet/view_pet_name.h"
 #include "game/pet/wash_object.h"
 #include "game/scenes/scene_game.h"
+#include "game/services/popup_cross_promotion.h"
+#include "game/services/popup_youtube_window.h"
+#include "game/services/youtube_slot.h"
+#include "game/services/youtube_test_window.h"
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
@@ -59,6 +63,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SceneGame>("SceneGame");
   registry.Register<ScrollRectHandler>("ScrollRectHandler");
   registry.Register<AutoScroller>("AutoScroller");
+  registry.Register<PopupCrossPromotion>("PopupCrossPromotion");
+  registry.Register<PopupYoutubeWindow>("PopupYoutubeWindow");
+  registry.Register<YoutubeSlot>("YoutubeSlot");
+  registry.Register<TestYoutubeWindow>("TestYoutubeWindow");
   registry.Register<DestructableRigidBody>("DestructableRigidBody");
   registry.Register<RigidbodyDrag>("RigidbodyDrag");
   registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/io/xml_check.h"
+#include "engine/net/picture_store.h"
 
 namespace engine {
 
@@ -65,6 +66,14 @@ TextureCache::~TextureCache() {
 SDL_Texture* TextureCache::Get(const std::string& source, int width, int height) {
   width = std::clamp(width, 1, kMaxSize);
   height = std::clamp(height, 1, kMaxSize);
+  if (PictureStore::IsPictureSource(source)) {
+    auto [it, inserted] = entries_.try_emplace(source);
+    if (!it->second.sizes.empty()) {
+      it->second.sizes.front().lastUsed = frame_;
+      return it->second.sizes.front().texture;
+    }
+    return LoadPicture(source, it->second);
+  }
   auto [it, inserted] = entries_.try_emplace(source);
   Entry& entry = it->second;
   if (entry.missing) return nullptr;
@@ -110,15 +119,43 @@ SDL_Texture* TextureCache::Load(const std::string& source, Entry& entry, int wid
   return texture;
 }
 
+SDL_Texture* TextureCache::LoadPicture(const std::string& source, Entry& entry) {
+  const auto pictures = pictures_.lock();
+  const WebImage* image = pictures ? pictures->Find(source) : nullptr;
+  if (!image || image->empty()) return nullptr;  // released: an Image still naming it draws none
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32,
+      image->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  ++loadCount_;
+  entry.sizes.push_back({image->width, image->height, texture, frame_});
+  return texture;
+}
+
 void TextureCache::BeginFrame() {
   ++frame_;
   if (frame_ % 30 != 0) return;  // a sweep every half second is plenty
-  for (auto& [source, entry] : entries_) {
-    std::erase_if(entry.sizes, [this](const Sized& s) {
-      if (frame_ - s.lastUsed <= kKeepFrames) return false;
+  const auto pictures = pictures_.lock();
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto& [source, entry] = *it;
+    // A picture's texture goes with the picture: its pixels are gone and its name never returns.
+    const bool pictureGone =
+        PictureStore::IsPictureSource(source) && (!pictures || !pictures->Find(source));
+    std::erase_if(entry.sizes, [&](const Sized& s) {
+      if (!pictureGone && frame_ - s.lastUsed <= kKeepFrames) return false;
       SDL_DestroyTexture(s.texture);
       return true;
     });
+    if (pictureGone) {
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

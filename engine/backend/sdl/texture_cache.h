@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine {
+
+class PictureStore;
 
 class TextureCache {
  public:
@@ -37,6 +40,10 @@ class TextureCache {
   // Starts a frame: textures not asked for in the last kKeepFrames frames are released.
   void BeginFrame();
 
+  // Where "picture:N" sources (downloaded pictures) come from. Such a texture is made once at
+  // the picture's own size, and goes as soon as the picture has left the store.
+  void SetPictures(std::weak_ptr<const PictureStore> pictures) { pictures_ = std::move(pictures); }
+
   // How many times art was read from disk (rasterised or decoded) since the cache was made.
   int LoadCount() const { return loadCount_; }
   // Textures currently held.
@@ -56,10 +63,12 @@ class TextureCache {
   };
 
   SDL_Texture* Load(const std::string& source, Entry& entry, int width, int height);
+  SDL_Texture* LoadPicture(const std::string& source, Entry& entry);
 
   SDL_Renderer* renderer_;
   std::string artRoot_;
   std::unordered_map<std::string, Entry> entries_;
+  std::weak_ptr<const PictureStore> pictures_;
   std::uint64_t frame_ = 0;
   int loadCount_ = 0;
 };

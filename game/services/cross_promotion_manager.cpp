@@ -1,0 +1,134 @@
+#include "game/services/cross_promotion_manager.h"
+
+#include <chrono>
+#include <climits>
+#include <ctime>
+
+#include "engine/io/preference_store.h"
+#include "engine/net/http_client.h"
+#include "engine/net/web_request_awaiter.h"
+#include "game/app/build_settings.h"
+#include "game/app/platform.h"
+#include "game/services/popup_cross_promotion.h"
+
+namespace game {
+
+std::unique_ptr<CrossPromotionManager> CrossPromotionManager::_instance;
+std::vector<CrossPromotionData> CrossPromotionManager::list_filterd;
+CrossPromotionData CrossPromotionManager::select;
+std::string CrossPromotionManager::namePackage;
+
+namespace {
+
+// Local date and time in 100-nanosecond ticks since the start of the year 1.
+long long LocalTicks() {
+  constexpr long long kTicksPerSecond = 10'000'000;
+  constexpr long long kUnixEpochTicks = 621'355'968'000'000'000;
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceEpoch =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  return kUnixEpochTicks + sinceEpoch / 100 +
+         static_cast<long long>(local.tm_gmtoff) * kTicksPerSecond;
+}
+
+// A damaged counter may hold anything; the entry it picks must still lie inside the list.
+std::size_t WrapIndex(int n, std::size_t count) {
+  const long long m = static_cast<long long>(count);
+  return static_cast<std::size_t>(((static_cast<long long>(n) % m) + m) % m);
+}
+
+}  // namespace
+
+CrossPromotionManager::CrossPromotionManager()
+    : packageQuery_(std::make_unique<DesktopPackageQuery>()) {
+  list_filterd.clear();
+}
+
+CrossPromotionManager& CrossPromotionManager::GetInstance() {
+  if (!_instance) _instance.reset(new CrossPromotionManager());
+  return *_instance;
+}
+
+void CrossPromotionManager::DestroyInstance() {
+  if (_instance) _instance->Dispose();
+  _instance.reset();
+  select = {};
+  namePackage.clear();
+}
+
+std::string CrossPromotionManager::ListAddress(const std::string& serverAddress) {
+  std::string base = serverAddress;
+  while (!base.empty() && base.back() == '/')
+    base.pop_back();
+  return base + kListPath + "?dummy=" + std::to_string(LocalTicks());
+}
+
+void CrossPromotionManager::Start(const std::string& packageName) {
+  if (!isEnable) return;
+  namePackage = packageName;
+  const std::string address = ListAddress(BuildSettings::Current().serverAddress);
+  if (!cts) cts.emplace();
+  Engine().tasks().Forget(LoadDataAsync(address, cts->Token()));
+}
+
+engine::Task<> CrossPromotionManager::LoadDataAsync(std::string url,
+                                                    engine::CancellationToken token) {
+  auto* http = Engine().Service<engine::HttpClient>();
+  if (!http) co_return;
+  if (token.IsCancellationRequested()) throw engine::TaskCanceled();
+  const auto request = http->GetText(url);
+  co_await engine::AwaitWebRequest(request, token);
+  if (!request->Succeeded()) co_return;
+
+  // The server sends a bare array; the record reader wants an object around it.
+  CrossPromotionList list;
+  if (!engine::FromJson("{\"items\":" + request->text() + "}", list, "cross-promotion list"))
+    co_return;
+
+  list_filterd.clear();
+  for (const CrossPromotionData& entry : list.items) {
+    if (!IsAppInstalled(entry.package)) list_filterd.push_back(entry);
+  }
+  if (list_filterd.empty()) co_return;
+
+  const int n = MemoryAdd();
+  select = list_filterd[WrapIndex(n, list_filterd.size())];
+  PopupCrossPromotion* opened = PopupCrossPromotion::Open(select);
+  if (!opened) co_return;  // no template: nothing to show or to report
+  popup = opened->ref<PopupCrossPromotion>();
+  OnComplete.Raise();
+}
+
+bool CrossPromotionManager::IsAppInstalled(const std::string& packageName) {
+  if (!packageQuery_ || !packageQuery_->IsAndroid()) return false;
+  if (const auto it = cache.find(packageName); it != cache.end()) return it->second;
+  const bool installed = packageQuery_->HasPackage(packageName);
+  cache[packageName] = installed;
+  return installed;
+}
+
+int CrossPromotionManager::MemoryAdd() {
+  auto& prefs = Platform<engine::PreferenceStore>();
+  const int n = prefs.GetInt(kCounterKey, 0);
+  // Stepping past the largest int would be undefined; a counter that far along starts over.
+  prefs.SetInt(kCounterKey, n == INT_MAX ? 0 : n + 1);
+  prefs.Flush();
+  return n;
+}
+
+void CrossPromotionManager::Dispose() {
+  if (PopupCrossPromotion* shown = popup.get()) {
+    shown->Dispose();
+    shown->CloseIfNothingShown();
+  }
+  popup = {};
+  if (cts) {
+    cts->Cancel();
+    cts.reset();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "game/services/youtube_slot.h"
+
+#include "engine/core/part_lookup.h"
+#include "engine/net/http_client.h"
+#include "engine/net/link_opener.h"
+#include "engine/net/web_request_awaiter.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/app/platform.h"
+#include "game/services/firebase_analytics_manager.h"
+
+namespace game {
+
+void YoutubeSlot::OnCreated() {
+  engine::PartLookup parts(gameObject(), "YoutubeSlot");
+  btn = parts.Required<engine::Button>("btn");
+  img_bg = parts.Required<engine::Image>("btn/img_bg");
+  img_thumbnail = parts.Required<engine::Image>("btn/img_thumbnail");
+  loading_mc = parts.RequiredObject("btn/loading_mc");
+}
+
+void YoutubeSlot::OnActivated() {
+  InitEvent();
+}
+
+void YoutubeSlot::OnDeactivated() {
+  RemoveEvent();
+}
+
+void YoutubeSlot::InitEvent() {
+  if (auto* b = btn.get()) b->OnClick.Add(this, &YoutubeSlot::OnButtonClick);
+}
+
+void YoutubeSlot::RemoveEvent() {
+  if (auto* b = btn.get()) b->OnClick.Remove(this, &YoutubeSlot::OnButtonClick);
+}
+
+void YoutubeSlot::Init(const YoutubeManager::VideoData& data) {
+  videoData = data;
+  isVisible = false;
+  isLoaded = false;
+  if (loadRoutine.IsRunning()) StopRoutine(loadRoutine);
+  loadRoutine = {};
+  if (auto* thumb = img_thumbnail.get()) {
+    thumb->gameObject().SetActive(false);
+    thumb->SetSprite({});
+  }
+  // Every opening downloads the thumbnail again; the old picture is not kept meanwhile.
+  thumbnail_.Release();
+  if (auto* loading = loading_mc.get()) loading->SetActive(true);
+}
+
+void YoutubeSlot::Show() {
+  if (isVisible) return;
+  isVisible = true;
+  if (!isLoaded && videoData) loadRoutine = StartRoutine(LoadImageRoutine());
+}
+
+engine::Routine YoutubeSlot::LoadImageRoutine() {
+  if (!videoData) co_return;
+  auto* http = engine().Service<engine::HttpClient>();
+  if (!http) co_return;
+  // Stopping the routine (a new Init, the window closing) stops the download with it.
+  const engine::WebRequestScope scope(http->GetImage(videoData->GetThumbnail()));
+  co_await engine::WaitForWebRequest(scope.request());
+  engine::WebRequest& request = *scope.request();
+  // On failure the indicator stays until the next Init.
+  if (!request.Succeeded()) co_return;
+  engine::Image* thumb = img_thumbnail.get();
+  if (!thumb) co_return;
+  thumbnail_ = engine::Picture::Make(engine(), request.TakeImage());
+  if (!thumbnail_) co_return;
+  auto* rect = thumb->GetComponent<engine::RectTransform>();
+  const auto* bg = img_bg.get() ? img_bg->GetComponent<engine::RectTransform>() : nullptr;
+  if (rect && bg) {
+    const engine::Vec2 size = bg->size();
+    rect->SetSizeWithCurrentAnchors(engine::Axis::Horizontal, size.x);
+    rect->SetSizeWithCurrentAnchors(engine::Axis::Vertical, size.y);
+  }
+  thumb->SetSprite(thumbnail_.source());
+  thumb->gameObject().SetActive(true);
+  if (auto* loading = loading_mc.get()) loading->SetActive(false);
+  isLoaded = true;
+}
+
+void YoutubeSlot::OnButtonClick() {
+  if (!videoData) return;
+  FirebaseAnalyticsManager::Log("youtube-link", "id", videoData->id);
+  Platform<engine::LinkOpener>().Open(videoData->GetLink());
+}
+
+}  // namespace game
