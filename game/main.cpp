@@ -27,6 +27,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.dataDir = o.dataDir;
   h.lang = o.lang;
   h.offline = o.offline;
+  h.adsEnabled = o.ads == game::LaunchOptions::Ads::Demo;
+  h.consentRequired = o.consentRegion == game::LaunchOptions::ConsentRegion::Eea;
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;

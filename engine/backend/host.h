@@ -38,6 +38,8 @@ struct HostOptions {
   RendererChoice renderer = RendererChoice::Auto;
   bool offline = false;
   std::string lang;
+  bool adsEnabled = true;        // --ads=off: the local ad network never fills
+  bool consentRequired = false;  // --consent-region=eea
 };
 
 class Host : public FrameSystem {
