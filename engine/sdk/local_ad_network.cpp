@@ -197,6 +197,9 @@ LocalAdNetwork::~LocalAdNetwork() = default;
 
 std::shared_ptr<LocalAdNetwork> LocalAdNetwork::Install(Engine& engine, LocalAdOptions options,
                                                         Sink sink) {
+  // A network installed before goes with its frame stage, which would otherwise dangle.
+  if (auto* old = dynamic_cast<LocalAdNetwork*>(engine.Service<AdsSdk>()))
+    engine.RemoveSystem(FrameStage::Input, old);
   auto network = std::make_shared<LocalAdNetwork>(engine, options, std::move(sink));
   engine.Provide<AdsSdk>(network);
   engine.AddSystem(FrameStage::Input, network.get());

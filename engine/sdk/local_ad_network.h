@@ -61,7 +61,8 @@ class LocalAdNetwork : public AdsSdk,
   LocalAdNetwork(Engine& engine, LocalAdOptions options, Sink sink = {});
   ~LocalAdNetwork() override;
 
-  // Provides a new network as the engine's AdsSdk and adds its frame stage.
+  // Provides a new network as the engine's AdsSdk (taking out one installed before) and adds
+  // its frame stage.
   static std::shared_ptr<LocalAdNetwork> Install(Engine& engine, LocalAdOptions options,
                                                  Sink sink = {});
 

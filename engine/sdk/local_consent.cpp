@@ -29,6 +29,8 @@ LocalConsent::LocalConsent(Engine& engine, LocalConsentOptions options, Sink sin
 
 std::shared_ptr<LocalConsent> LocalConsent::Install(Engine& engine, LocalConsentOptions options,
                                                     Sink sink) {
+  if (auto* old = dynamic_cast<LocalConsent*>(engine.Service<ConsentSdk>()))
+    engine.RemoveSystem(FrameStage::Input, old);
   auto module = std::make_shared<LocalConsent>(engine, std::move(options), std::move(sink));
   engine.Provide<ConsentSdk>(module);
   engine.AddSystem(FrameStage::Input, module.get());
