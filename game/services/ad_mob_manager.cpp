@@ -144,7 +144,8 @@ void AdMobManager::RunHandOver() {
     if (callback) callback();
   }
   if (_shared->isInitialized.exchange(false)) {
-    _isInit = true;
+    // A Disable that came first stays in force.
+    _isInit = _isEnable;
     LoadOpeningAd();
     auto callback = std::move(_initCallback);
     _initCallback = nullptr;
