@@ -28,6 +28,8 @@ void SdkWorker::Post(double latency, std::function<void()> work) {
 void SdkWorker::Advance(double now) {
   std::unique_lock lock(mutex_);
   now_ = std::max(now_, now);
+  // Most frames have nothing due: waking the worker for them would cost a thread switch each.
+  if (!busy_ && NextDue() < 0) return;
   wake_.notify_all();
   idle_.wait(lock, [this] { return stop_ || (!busy_ && NextDue() < 0); });
 }
