@@ -29,6 +29,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.lang = o.lang;
   h.offline = o.offline;
   h.caBundle = o.caBundle;
+  h.adsEnabled = o.ads == game::LaunchOptions::Ads::Demo;
+  h.consentRequired = o.consentRegion == game::LaunchOptions::ConsentRegion::Eea;
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;

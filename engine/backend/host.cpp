@@ -21,6 +21,7 @@
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
+#include "engine/sdk/local_sdks.h"
 #include "engine/ui/ui_system.h"
 
 #ifndef BK_SOURCE_ASSETS
@@ -136,6 +137,13 @@ void Host::ProvideServices() {
     log->Record("url", {{"url", url}});
   }));
   engine_.Provide(std::make_shared<Reachability>(options_.offline));
+  InstallLocalSdks(
+      engine_,
+      {options_.assetRoot / "Settings" / "ads.json", options_.dataDir, options_.adsEnabled,
+       options_.consentRequired, options_.offline, options_.headless, options_.seed.value_or(1)},
+      [log](const std::string& module, const std::string& what, const nlohmann::json& data) {
+        log->Record(module, {{"what", what}, {"data", data}});
+      });
 
   auto pictures = std::make_shared<PictureStore>();
   engine_.Provide(pictures);
