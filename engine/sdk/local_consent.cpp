@@ -71,15 +71,20 @@ void LocalConsent::SaveState() {
   int error = 0;
   std::error_code ec;
   std::filesystem::create_directories(options_.stateFile.parent_path(), ec);
-  if (!io_detail::WriteFileDurably(temp, bytes, error)) {
+  // The data folder is locked for the run, so a leftover temporary file is a crash's.
+  std::filesystem::remove(temp, ec);
+  if (!io_detail::WriteNewFileDurably(temp, bytes, error)) {
     std::fprintf(stderr, "consent: cannot write %s: %s\n", temp.string().c_str(),
                  io_detail::ErrorText(error).c_str());
     return;
   }
   std::filesystem::rename(temp, options_.stateFile, ec);
-  if (ec)
+  if (ec) {
     std::fprintf(stderr, "consent: cannot write %s: %s\n", options_.stateFile.string().c_str(),
                  ec.message().c_str());
+    return;
+  }
+  io_detail::SyncFolder(options_.stateFile.parent_path(), error);
 }
 
 void LocalConsent::Report(const std::string& what, nlohmann::json data) {
