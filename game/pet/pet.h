@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
@@ -80,6 +81,7 @@ class Pet : public engine::Component {
   void MoveAwayFromWash();
 
   PetState _state = PetState::NONE;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "game/app/custom_data.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ class ViewPetCustomPart : public engine::Component {
  protected:
   void OnActivated() override;
   void OnDeactivated() override;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/services/ad_mob_gdpr_manager.h"
 
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -7,10 +8,7 @@ namespace game {
 engine::Ref<AdMobGDPRManager> AdMobGDPRManager::instance;
 
 AdMobGDPRManager& AdMobGDPRManager::GetInstance() {
-  if (AdMobGDPRManager* live = instance.get()) return *live;
-  auto* manager = Engine().CreateObject("[AdMobGDPRManager]")->AddComponent<AdMobGDPRManager>();
-  instance = manager->ref<AdMobGDPRManager>();
-  return *manager;
+  return KeptInstance(instance, "[AdMobGDPRManager]");
 }
 
 void AdMobGDPRManager::OnCreated() {

@@ -1,5 +1,6 @@
 #include "game/services/ad_mob_manager.h"
 
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -7,10 +8,7 @@ namespace game {
 engine::Ref<AdMobManager> AdMobManager::instance;
 
 AdMobManager& AdMobManager::GetInstance() {
-  if (AdMobManager* live = instance.get()) return *live;
-  auto* manager = Engine().CreateObject("[AdMobManager]")->AddComponent<AdMobManager>();
-  instance = manager->ref<AdMobManager>();
-  return *manager;
+  return KeptInstance(instance, "[AdMobManager]");
 }
 
 void AdMobManager::OnCreated() {

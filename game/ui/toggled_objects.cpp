@@ -40,12 +40,11 @@ void ToggledObjects::OnActivated() {
   engine::Toggle* t = toggle.get();
   if (!t) return;
   OnValueChanged(t->isOn());
-  t->OnValueChanged.Add(this, &ToggledObjects::OnValueChanged);
+  _connections.Add(t->OnValueChanged.Add(this, &ToggledObjects::OnValueChanged));
 }
 
 void ToggledObjects::OnDeactivated() {
-  if (engine::Toggle* t = toggle.get())
-    t->OnValueChanged.Remove(this, &ToggledObjects::OnValueChanged);
+  _connections.Clear();
 }
 
 void ToggledObjects::OnValueChanged(bool isOn) {
