@@ -3,6 +3,7 @@
 #include "engine/io/preference_store.h"
 #include "engine/net/link_opener.h"
 #include "engine/sdk/ads_sdk.h"
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -12,10 +13,7 @@ using engine::ConsentStatus;
 engine::Ref<AdMobGDPRManager> AdMobGDPRManager::instance;
 
 AdMobGDPRManager& AdMobGDPRManager::GetInstance() {
-  if (AdMobGDPRManager* live = instance.get()) return *live;
-  auto* manager = Engine().CreateObject("[AdMobGDPRManager]")->AddComponent<AdMobGDPRManager>();
-  instance = manager->ref<AdMobGDPRManager>();
-  return *manager;
+  return KeptInstance(instance, "[AdMobGDPRManager]");
 }
 
 void AdMobGDPRManager::OnCreated() {

@@ -7,6 +7,7 @@
 #include "engine/net/link_opener.h"
 #include "engine/sdk/monotonic_clock.h"
 #include "game/app/build_settings.h"
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -35,10 +36,7 @@ void AdMobManager::Shared::Post(std::function<void(AdMobManager&)> fn) {
 }
 
 AdMobManager& AdMobManager::GetInstance() {
-  if (AdMobManager* live = instance.get()) return *live;
-  auto* manager = Engine().CreateObject("[AdMobManager]")->AddComponent<AdMobManager>();
-  instance = manager->ref<AdMobManager>();
-  return *manager;
+  return KeptInstance(instance, "[AdMobManager]");
 }
 
 void AdMobManager::OnCreated() {

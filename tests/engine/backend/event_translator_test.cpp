@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct TranslateCase {
   std::vector<SDL_Event> events;
   std::vector<Expected> expected;
 };
+
+void PrintTo(const TranslateCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // A 1280x1136 output with the canvas in the middle (bars of 320 px) on a screen with two pixels
 // per point: window point (210, 68) is pixel (420, 136), canvas (100, 1000).
