@@ -184,6 +184,7 @@ PreferenceStore::Source PreferenceStore::Load() {
   values_.clear();
   dirty_ = false;
   bad_main_in_place_ = false;
+  if (folder_.empty()) return Source::kDefaults;  // kept in memory only
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) {
@@ -217,6 +218,10 @@ PreferenceStore::Source PreferenceStore::Load() {
 
 bool PreferenceStore::Flush() {
   if (!dirty_) return true;
+  if (folder_.empty()) {
+    dirty_ = false;  // nowhere to write: the state lives as long as the run
+    return true;
+  }
   const Files files = FilesIn(folder_);
   int error = 0;
   if (!io_detail::WriteFileDurably(files.temp, SerializeState(values_), error)) {
