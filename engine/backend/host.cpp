@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/data_folder.h"
 #include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/mixer_backend.h"
@@ -20,30 +23,25 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
 
-#ifndef BK_SOURCE_ASSETS
-#define BK_SOURCE_ASSETS "assets"
-#endif
-
 namespace engine {
 
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The one process-wide value: a signal handler may do no more than set a flag, which the frame
+// loop reads. Closing the terminal, Ctrl+C or a session logout then save like a normal quit.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  stopSignal = signal;
+}
 
 std::filesystem::path ProgramFolder() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : exe.parent_path();
-}
-
-std::filesystem::path UserDataFolder() {
-  if (char* path = SDL_GetPrefPath("Dusktoy", "Bramblekin")) {
-    std::filesystem::path folder(path);
-    SDL_free(path);
-    return folder;
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : ".") / ".local/share/Dusktoy/Bramblekin";
 }
 
 }  // namespace
@@ -53,22 +51,27 @@ Host::Host(HostOptions options) : options_(std::move(options)) {}
 Host::~Host() {
   // Scene objects go before the services they use.
   script_.reset();
+  RestoreStopSignals();
 }
 
-std::filesystem::path Host::FindAssetRoot() {
-  if (const char* env = std::getenv("BRAMBLEKIN_ASSETS"); env && *env) return env;
-  const auto installed = ProgramFolder() / "../share/bramblekin/assets";
-  std::error_code ec;
-  if (std::filesystem::is_directory(installed / "Scenes", ec)) return installed;
-  return BK_SOURCE_ASSETS;
+std::filesystem::path Host::FindAssetRoot(const HostOptions& options) {
+  if (!options.assetsVariable.empty()) {
+    const char* env = std::getenv(options.assetsVariable.c_str());
+    if (env && *env) return env;
+  }
+  if (options.assetsFromProgram.empty()) return {};
+  return (ProgramFolder() / options.assetsFromProgram).lexically_normal();
 }
 
 bool Host::Init() {
-  if (options_.assetRoot.empty()) options_.assetRoot = FindAssetRoot();
+  if (options_.assetRoot.empty()) options_.assetRoot = FindAssetRoot(options_);
   std::error_code ec;
-  if (!std::filesystem::is_directory(options_.assetRoot / "Scenes", ec)) {
-    std::fprintf(stderr, "host: no game assets in %s (set BRAMBLEKIN_ASSETS)\n",
-                 options_.assetRoot.string().c_str());
+  if (options_.assetRoot.empty() ||
+      !std::filesystem::is_directory(options_.assetRoot / "Scenes", ec)) {
+    const std::string hint =
+        options_.assetsVariable.empty() ? "" : " (set " + options_.assetsVariable + ")";
+    std::fprintf(stderr, "host: no game assets in '%s'%s\n", options_.assetRoot.string().c_str(),
+                 hint.c_str());
     return false;
   }
   const std::string artRoot = (options_.assetRoot / "Art").string();
@@ -83,6 +86,7 @@ bool Host::Init() {
       return false;
     }
     WindowOptions wo;
+    wo.title = options_.gameName;
     wo.renderer = options_.renderer;
     wo.artRoot = artRoot;
     window_ = SdlWindow::Create(wo);
@@ -91,9 +95,54 @@ bool Host::Init() {
       return false;
     }
   }
-  if (options_.dataDir.empty()) options_.dataDir = UserDataFolder();
+  ChooseDataFolder();
   ProvideServices();
+  InstallStopSignals();
   return true;
+}
+
+void Host::ChooseDataFolder() {
+  if (!options_.dataDir.empty()) return;
+  const auto folder =
+      UserDataFolder(options_.maker, options_.gameName, DataFolderSources::System());
+  if (folder) {
+    options_.dataDir = *folder;
+  } else {
+    // An empty folder keeps the store and the analytics in memory: better than scattering
+    // saves into whatever the current directory happens to be.
+    std::fprintf(stderr,
+                 "host: no home folder (HOME, XDG_DATA_HOME and the user entry are all "
+                 "missing); saves are kept in memory for this run\n");
+  }
+}
+
+void Host::InstallStopSignals() {
+  stopSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal while the first is being handled ends the process as usual, so a game
+  // stuck before its next frame can still be stopped.
+  action.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &action, &previousSignals_[i]);
+  }
+  signalsInstalled_ = true;
+}
+
+void Host::RestoreStopSignals() {
+  if (!signalsInstalled_) return;
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &previousSignals_[i], nullptr);
+  }
+  signalsInstalled_ = false;
+}
+
+void Host::CheckStopSignal() {
+  const int signal = stopSignal;
+  if (signal == 0 || engine_.quitRequested()) return;
+  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", sigabbrev_np(signal));
+  engine_.RequestQuit();
 }
 
 void Host::ProvideServices() {
@@ -118,8 +167,10 @@ void Host::ProvideServices() {
   audio_ = services.audio;
 
   auto* log = events_.get();
+  const std::filesystem::path analyticsFile =
+      options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "analytics.jsonl";
   auto analytics = std::make_shared<LocalAnalytics>(
-      options_.dataDir / "analytics.jsonl", engine_.time(),
+      analyticsFile, engine_.time(),
       [log](const std::string& name, const nlohmann::json& params) {
         log->Record("analytics", {{"name", name}, {"params", params}});
       },
@@ -236,6 +287,8 @@ int Host::Run() {
   FramePacer pacer;
   long frame = 0;
   while (!engine_.quitRequested()) {
+    CheckStopSignal();
+    if (engine_.quitRequested()) break;
     if (options_.frames && frame >= *options_.frames) break;
     double dt = kHeadlessStep;
     if (window_) {
