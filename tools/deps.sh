@@ -7,9 +7,9 @@ BK_BUILD_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-nanum
+  fonts-nanum librsvg2-bin
 )
-BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth)
+BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth appstream desktop-file-utils groff-base)
 
 bk_install_packages() {
   local missing=()

@@ -125,7 +125,10 @@ void Host::InstallStopSignals() {
   // stuck before its next frame can still be stopped.
   action.sa_flags = SA_RESETHAND;
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &action, &previousSignals_[i]);
+    sigaction(kStopSignals[i], nullptr, &previousSignals_[i]);
+    // An ignored signal stays ignored: "nohup" means the game outlives its terminal.
+    if (previousSignals_[i].sa_handler == SIG_IGN) continue;
+    sigaction(kStopSignals[i], &action, nullptr);
   }
   signalsInstalled_ = true;
 }
