@@ -308,7 +308,7 @@ int Host::Run() {
   }
   if (options_.screenshotOnExit) {
     const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
-    if (Screenshot(file.string())) std::printf("bramblekin: wrote %s\n", file.string().c_str());
+    if (Screenshot(file.string())) std::printf("host: wrote %s\n", file.string().c_str());
   }
   events_->Record("quit");
   engine_.OnQuit.Raise();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -68,11 +69,6 @@ bool IsSoftwareGlRenderer(std::string_view glRenderer) {
 
 namespace {
 
-struct GlProbe {
-  std::string rendererName;  // SDL's name for the accelerated renderer, empty when none
-  std::string glRenderer;    // GL_RENDERER, empty when not OpenGL
-};
-
 // Asks OpenGL who draws, with a hidden window in a video session of its own.
 GlProbe ProbeInThisProcess() {
   GlProbe probe;
@@ -111,6 +107,8 @@ bool SingleThreaded() {
 // Forking is only safe while no other thread can hold a lock the child would need, so a
 // process that already runs threads probes in place instead. A child that says nothing within
 // a few seconds counts as no GPU.
+}  // namespace
+
 GlProbe ProbeAcceleratedRenderer() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || !SingleThreaded()) return ProbeInThisProcess();
   int fds[2];
@@ -130,29 +128,35 @@ GlProbe ProbeAcceleratedRenderer() {
   }
   close(fds[1]);
   std::string answer;
+  bool ended = false;  // the child closed its end: it has answered, or died trying
   constexpr int kTimeoutMs = 5000;
   const Uint64 deadline = SDL_GetTicks64() + kTimeoutMs;
-  for (;;) {
+  while (!ended) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
     pollfd readable{fds[0], POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(deadline - now));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready < 0) break;
+    if (ready == 0) continue;  // the deadline check above ends the wait
     char buffer[256];
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) {
+      ended = true;
+    } else {
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
   }
   close(fds[0]);
-  int status = 0;
-  if (waitpid(child, &status, WNOHANG) == 0) {
+  if (!ended) {
     kill(child, SIGKILL);
-    waitpid(child, &status, 0);
     std::fprintf(stderr, "render: the OpenGL check did not answer; using software\n");
-    return {};
   }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended) return {};
   GlProbe probe;
   const auto firstEnd = answer.find('\n');
   const auto secondEnd = answer.find('\n', firstEnd + 1);
@@ -160,6 +164,21 @@ GlProbe ProbeAcceleratedRenderer() {
   probe.rendererName = answer.substr(0, firstEnd);
   probe.glRenderer = answer.substr(firstEnd + 1, secondEnd - firstEnd - 1);
   return probe;
+}
+
+namespace {
+
+// Whether the machine has a graphics device OpenGL could draw with: a DRM node, or NVIDIA's
+// own driver. Without one, OpenGL can only be a CPU rasteriser, and asking it costs about half
+// a second of start-up.
+bool HasGpuDevice() {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
 }
 
 // The display scale to size the window by, in window units. Where the system already scales
@@ -176,8 +195,14 @@ float WindowUnitScale(SDL_Window* window, int display) {
   float ddpi = 0;
   float hdpi = 0;
   float vdpi = 0;
-  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0) return 1;
-  return ScaleFromDpi(hdpi);
+  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) return ScaleFromDpi(hdpi);
+  // No physical size known (some X servers report none): the scale the desktop asks toolkits
+  // for, if it does.
+  if (const char* gdk = std::getenv("GDK_SCALE")) {
+    const float scale = static_cast<float>(std::atof(gdk));
+    if (scale >= 1 && scale <= 4) return scale;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -189,8 +214,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
     // A machine without a GPU still has an "accelerated" OpenGL renderer through Mesa's CPU
     // rasterisers, and SDL's own software renderer is much faster than those for our flat 2D
     // quads, so "auto" takes the software one then.
-    const GlProbe probe = ProbeAcceleratedRenderer();
-    if (IsSoftwareGlRenderer(probe.glRenderer)) {
+    if (!HasGpuDevice()) {
+      description = "software (no GPU device)";
+    } else if (const GlProbe probe = ProbeAcceleratedRenderer();
+               IsSoftwareGlRenderer(probe.glRenderer)) {
       description = "software (OpenGL is " + probe.glRenderer + ")";
     } else {
       useAccelerated = !probe.rendererName.empty();

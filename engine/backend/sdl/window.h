@@ -33,6 +33,15 @@ std::optional<RendererChoice> ParseRendererChoice(std::string_view text);
 // swrast. Case-insensitive; an empty string is not software (no GL to ask).
 bool IsSoftwareGlRenderer(std::string_view glRenderer);
 
+struct GlProbe {
+  std::string rendererName;  // SDL's name for the accelerated renderer, empty when none
+  std::string glRenderer;    // GL_RENDERER, empty when not OpenGL
+};
+
+// What SDL's accelerated renderer would be, asked in a child process (in this one when threads
+// already run or video is already up), so no OpenGL driver stays loaded here. Empty on failure.
+GlProbe ProbeAcceleratedRenderer();
+
 struct WindowOptions {
   std::string title;
   // The size before fitting (and without it), in window coordinates (points on a high-DPI

@@ -6,8 +6,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -103,6 +106,29 @@ TEST(ScaleFromDpi, QuarterStepsFromOneToFour) {
     EXPECT_EQ(ScaleFromDpi(dpi), scale) << dpi;
 }
 
+int ThreadCount() {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    (void)task;
+    ++count;
+  }
+  return count;
+}
+
+TEST(ProbeAcceleratedRenderer, AnswersFromAChildAndLeavesNothingBehind) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  const int threads = ThreadCount();
+  const GlProbe probe = ProbeAcceleratedRenderer();
+  // The dummy driver has no OpenGL: nothing to report, and no error either.
+  EXPECT_EQ(probe.glRenderer, "");
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // the child is reaped, not left a zombie
+}
+
 class SdlWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -133,7 +159,8 @@ class SdlWindowTest : public testing::Test {
 
 TEST_F(SdlWindowTest, AutoFallsBackToSoftwareWithoutAGpu) {
   EXPECT_TRUE(window_->Software());
-  EXPECT_EQ(window_->RendererDescription(), "software");
+  EXPECT_EQ(window_->RendererDescription().rfind("software", 0), 0u)
+      << window_->RendererDescription();
   EXPECT_STREQ(SDL_GetWindowTitle(window_->RawWindow()), "Bramblekin");
 }
 
