@@ -59,8 +59,10 @@ std::filesystem::path Host::FindAssetRoot(const HostOptions& options) {
     const char* env = std::getenv(options.assetsVariable.c_str());
     if (env && *env) return env;
   }
-  if (options.assetsFromProgram.empty()) return {};
-  return (ProgramFolder() / options.assetsFromProgram).lexically_normal();
+  const std::filesystem::path program = ProgramFolder();
+  // Without the program's own folder the relative path would be taken from the current one.
+  if (options.assetsFromProgram.empty() || program.empty()) return {};
+  return (program / options.assetsFromProgram).lexically_normal();
 }
 
 bool Host::Init() {

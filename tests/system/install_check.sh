@@ -21,8 +21,15 @@ bin=$root/bin/bramblekin
 data=$root/share/bramblekin/assets
 
 [ -x "$bin" ] || fail "no binary in bin/"
+# Debug information names the sources wherever they were built, as it should; the program's own
+# data must not.
+code=$bin
+if command -v objcopy >/dev/null; then
+  code=$work/code-only
+  objcopy --strip-debug "$bin" "$code"
+fi
 for path in "$source" "$build"; do
-  if grep -a -q -F "$path" "$bin"; then fail "the binary names $path"; fi
+  if grep -a -q -F "$path" "$code"; then fail "the binary names $path"; fi
 done
 
 [ -f "$data/Scenes/SceneGame.json" ] || fail "no shipped scenes"

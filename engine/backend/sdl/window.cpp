@@ -101,13 +101,14 @@ bool SingleThreaded() {
   return count == 1;
 }
 
+}  // namespace
+
 // The probe in a child process, so that nothing of OpenGL stays in ours: Mesa's CPU rasteriser
 // starts a pool of threads and maps and touches some 50 MB of driver code and heap that closing
 // its context does not give back. The child answers "<renderer>\n<GL_RENDERER>\n" on a pipe.
 // Forking is only safe while no other thread can hold a lock the child would need, so a
 // process that already runs threads probes in place instead. A child that says nothing within
 // a few seconds counts as no GPU.
-}  // namespace
 
 GlProbe ProbeAcceleratedRenderer() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || !SingleThreaded()) return ProbeInThisProcess();
