@@ -33,7 +33,8 @@ Options:
                              how to draw (auto avoids slow software OpenGL)
   --offline                  behave as if there were no network
   --ads=off|demo             demo ads from the local ad network, or none
-  --consent-region=eea|other whether the consent form is required
+  --consent-region=eea|other
+                             whether the consent form is required
 
 Development and tests:
   --headless                 no window and no sound card; fixed 1/60 s steps
@@ -46,6 +47,20 @@ Development and tests:
   --server URL               use URL (https) as the maker's web server
   --video-host URL           fetch video thumbnails from URL (https) instead
   --ca-bundle FILE           trust the certificate authorities in FILE for web requests
+
+Keys:
+  Escape                     back: closes the topmost dialog, or asks whether to quit
+  M                          sound on or off (music and effects together)
+  F11                        full screen on or off
+  Ctrl+Q                     save and quit, as closing the window does
+
+Files:
+  ~/.local/share/Dusktoy/Bramblekin
+                             saves (prefs.json) and the local analytics log; under
+                             $XDG_DATA_HOME/Dusktoy/Bramblekin when that is set
+
+Environment:
+  BRAMBLEKIN_ASSETS          a folder of game assets to use instead of the installed ones
 )";
 }
 
