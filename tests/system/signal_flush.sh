@@ -8,7 +8,11 @@ signal=$3
 rm -rf "$work"
 mkdir -p "$work"
 # Mute (a preference change that is not flushed by itself), then idle far longer than the test.
-printf 'key m\nexpect pref BGM 0\nwait 100000\n' >"$work/mute.txt"
+{
+  printf 'key m\nexpect pref BGM 0\n'
+  # A single wait is capped at an hour; ten of them outlast any test run.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do printf 'wait 3600\n'; done
+} >"$work/mute.txt"
 # A background job of sh starts with SIGINT ignored, which the game rightly keeps ignoring.
 env --default-signal=INT "$program" --headless --scene SceneGame --script "$work/mute.txt" --data-dir "$work/data" \
   --events "$work/events.jsonl" 2>"$work/stderr" &
