@@ -39,10 +39,9 @@ std::string Quote(const std::string& s) {
 // Verb -> the number of words it takes (-1: the rest of the line, any length).
 const std::map<std::string, int>& Verbs() {
   static const std::map<std::string, int> verbs = {
-      {"wait", 1},    {"frames", 1}, {"tap", 1},        {"down", 1},   {"up", 1},  {"tap_at", 2},
-      {"down_at", 2}, {"up_at", 2},  {"drag", 5},       {"back", 0},   {"key", 1}, {"type", -1},
-      {"erase", 1},   {"focus", 1},  {"screenshot", 1}, {"expect", -1},
-      {"pref", 2}};
+      {"wait", 1},    {"frames", 1}, {"tap", 1},        {"down", 1},    {"up", 1},  {"tap_at", 2},
+      {"down_at", 2}, {"up_at", 2},  {"drag", 5},       {"back", 0},    {"key", 1}, {"type", -1},
+      {"erase", 1},   {"focus", 1},  {"screenshot", 1}, {"expect", -1}, {"pref", 2}};
   return verbs;
 }
 
