@@ -68,6 +68,14 @@ class GameTest : public ::testing::Test {
     return names;
   }
 
+  // How many times `eventName` was logged.
+  int Count(const std::string& eventName) const {
+    int n = 0;
+    for (const auto& e : events)
+      n += e.name == eventName;
+    return n;
+  }
+
   std::filesystem::path dataDir;
   std::vector<LoggedEvent> events;
   engine::Engine engine;
