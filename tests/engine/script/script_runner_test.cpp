@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/core/component.h"
+#include "engine/io/preference_store.h"
 
 namespace engine {
 namespace {
@@ -132,8 +137,23 @@ TEST_F(ScriptTest, ExpectationsTable) {
   }
 }
 
+TEST_F(ScriptTest, PrefSetsNumbersAsIntegersAndAnythingElseAsText) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("bk-script-pref-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  PreferenceStore prefs(dir);
+  prefs.Load();
+  runner.SetPreferences(&prefs);
+  EXPECT_EQ(Run("pref showEnding 1\npref petName Bo\nexpect pref showEnding 1\n"
+                "expect pref petName Bo"),
+            0);
+  EXPECT_EQ(prefs.GetInt("showEnding", 0), 1);
+  EXPECT_EQ(prefs.GetString("petName", ""), "Bo");
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(ScriptTest, MalformedScriptsAreRejectedWithTheirLine) {
-  const char* bad[] = {"jump 3", "tap", "wait", "drag 1 2 3", "type"};
+  const char* bad[] = {"jump 3", "tap", "wait", "drag 1 2 3", "type", "pref showEnding"};
   for (const char* text : bad) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(runner.Parse("bad.txt", text)) << text;
