@@ -18,6 +18,7 @@
 #include "game/scenes/scene_create.h"
 #include "game/scenes/scene_title.h"
 #include "game/ui/csv_parser.h"
+#include "game/ui/csv_parser_fuzz.h"
 #include "game/ui/localizing_manager.h"
 #include "game/ui/localizing_object.h"
 #include "game_fixture.h"
@@ -44,8 +45,7 @@ std::vector<std::string> RegexSplit(const std::string& text, const std::regex& s
 std::optional<Rows> ParseByTheRule(std::string text) {
   static const std::regex records(R"(\r?\n(?=(?:[^"]*"[^"]*")*(?![^"]*")))");
   static const std::regex cells(R"(,(?=(?:[^"]*"[^"]*")*(?![^"]*")))");
-  for (std::size_t at; (at = text.find("_x000D_")) != std::string::npos;)
-    text.erase(at, 7);
+  text = std::regex_replace(text, std::regex("_x000D_"), "");
   Rows rows;
   for (const std::string& record : RegexSplit(text, records)) {
     CSVParser::Row row = RegexSplit(record, cells);
@@ -76,6 +76,7 @@ TEST(CSVParser, GivesTheRulesCellsOnTrickyInputs) {
       {"CRLF line ends", "key,en\r\nk,v\r\n", Rows{{"key", "en"}, {"k", "v"}}},
       {"escaped carriage return removed", "key,en\nk,a_x000D_b_x000D_\n",
        Rows{{"key", "en"}, {"k", "ab"}}},
+      {"removed in one pass", "key,en\nk,_x000_x000D_D_\n", Rows{{"key", "en"}, {"k", "_x000D_"}}},
       {"blank lines and an empty first cell dropped", "\n\nkey,en\n,orphan\nk,v\n\n",
        Rows{{"key", "en"}, {"k", "v"}}},
       {"trailing comma keeps an empty cell", "key,en,es\nk,v,\n",
@@ -100,7 +101,7 @@ TEST(CSVParser, GivesTheRulesCellsOnTrickyInputs) {
 
 TEST(CSVParser, MatchesTheRuleOnRandomShortTexts) {
   // Every mix of the characters that matter; short enough for the regular expressions.
-  const char alphabet[] = {'a', 'b', ',', '"', '\n', '\r', '_'};
+  const char alphabet[] = {'a', ',', '"', '\n', '\r', '_', 'x', '0', 'D'};
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 1);
   std::uniform_int_distribution<int> length(0, 24);
@@ -109,6 +110,14 @@ TEST(CSVParser, MatchesTheRuleOnRandomShortTexts) {
     for (int n = length(gen); n > 0; --n)
       text.push_back(alphabet[pick(gen)]);
     ASSERT_EQ(CSVParser::Parser(text), ParseByTheRule(text)) << "text: " << nlohmann::json(text);
+  }
+}
+
+TEST(CSVParser, FuzzEntryHoldsOnAwkwardInputs) {
+  for (const std::string& text : {std::string(""), std::string("a,b\r"),
+                                  std::string("a,b\r\r\nc,d"), std::string("_x000_x000D_D_,a\n"),
+                                  std::string("\"\n\"\"\n,\""), std::string("a,\0,b\n", 7)}) {
+    EXPECT_EQ(FuzzCsvInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
   }
 }
 
