@@ -36,6 +36,9 @@ void LocalizingObject::OnLanguageChanged() {
 }
 
 void LocalizingObject::Display() {
+  // The language is known once the table has loaded; a scene shown before any lookup (a run
+  // started past the start-up scene) must not show English for want of it.
+  LocalizingManager::Init();
   for (auto& [code, variant] : dict) {
     if (engine::GameObject* object = variant.get()) object->SetActive(false);
   }

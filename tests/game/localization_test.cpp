@@ -218,8 +218,7 @@ TEST_F(LocalizationTest, ObjectShowsTheVariantOfTheLanguageAndEnglishForOthers) 
   for (const Case c : {Case{"en", "logo_EN"}, Case{"es_ES", "logo_es"}, Case{"ko", "logo_ko"},
                        Case{"fr_FR", "logo_EN"}, Case{"ja_JP", "logo_EN"}}) {
     SCOPED_TRACE(c.device);
-    SetDevice(c.device);
-    LocalizingManager::Init();
+    SetDevice(c.device);  // no lookup before: showing the logo loads the table
     engine::GameObject* logo = engine.CreateObject("logo");
     logo->SetActive(false);
     for (const char* name : {"logo_EN", "logo_es", "logo_ko", "frame"})
