@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
+#include "engine/io/device_locale.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
@@ -25,6 +26,7 @@
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/sdk/local_sdks.h"
+#include "engine/sdk/share_sheet.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -46,6 +48,26 @@ std::filesystem::path ProgramFolder() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+// The system's preferred languages: SDL's list, else the environment's; --lang wins.
+DeviceLocale FindDeviceLocale(const std::string& lang) {
+  DeviceLocale locale;
+  if (!lang.empty()) {
+    locale.tags = {lang};
+    locale.chosenOnCommandLine = true;
+    return locale;
+  }
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* l = list; l->language; ++l) {
+      std::string tag = l->language;
+      if (l->country) tag += std::string("_") + l->country;
+      locale.tags.push_back(std::move(tag));
+    }
+    SDL_free(list);
+  }
+  if (locale.tags.empty()) locale.tags = LocalesFromEnvironment(&std::getenv);
+  return locale;
 }
 
 }  // namespace
@@ -213,6 +235,15 @@ void Host::ProvideServices() {
   // waits meaningful against a real server.
   if (options_.headless) http.pollWaitMs = 16;
   HttpClient::Install(engine_, std::move(http), std::make_shared<SdlImageDecoder>());
+  engine_.Provide(std::make_shared<DeviceLocale>(FindDeviceLocale(options_.lang)));
+  // Headless runs record shares in the event log and leave the user's clipboard alone.
+  std::function<bool(const std::string&)> clipboard;
+  if (window_)
+    clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
+  engine_.Provide(
+      std::make_shared<ShareSheet>(engine_, std::move(clipboard), [log](const std::string& url) {
+        log->Record("share", {{"url", url}});
+      }));
 
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});

@@ -27,6 +27,7 @@ TEST(CommandLine, BadInputIsOneLineError) {
       {"--nope"},       {"--frames"},          {"--frames", "ten"}, {"--frames=-1"},
       {"--ads=maybe"},  {"--renderer", "vga"}, {"--headless=1"},    {"--consent-region=mars"},
       {"--seed", "-3"}, {"--script="},         {"--data-dir", ""},  {"--lang="},
+      {"--lang", "e"},  {"--lang", "../ko"},   {"--lang", "es ES"}, {"--lang", "ko_"},
       {"stray"}};
   for (const auto& args : bad) {
     const auto r = ParseCommandLine(args);
@@ -34,6 +35,14 @@ TEST(CommandLine, BadInputIsOneLineError) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     // The caller adds the pointer to --help once.
     EXPECT_EQ(r.error.find("--help"), std::string::npos) << r.error;
+  }
+}
+
+TEST(CommandLine, LangTakesAnyLanguageCodeASystemCouldReport) {
+  for (const char* code : {"en", "es", "ko", "fr", "es_ES.UTF-8", "zh-Hant-TW", "sr_RS"}) {
+    const auto r = ParseCommandLine({"--lang", code});
+    EXPECT_EQ(r.error, "") << code;
+    EXPECT_EQ(r.options.lang, code);
   }
 }
 
