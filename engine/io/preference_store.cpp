@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -209,7 +209,11 @@ void FindTemporaries(const std::filesystem::path& folder, std::vector<std::files
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path folder)
-    : folder_(std::move(folder)), name_tag_(std::random_device{}()) {}
+    : folder_(std::move(folder)),
+      // Only needs to differ between stores of one process; O_EXCL catches the rest.
+      name_tag_(
+          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                static_cast<long long>(reinterpret_cast<std::uintptr_t>(this)))) {}
 
 PreferenceStore::Source PreferenceStore::Load() {
   values_.clear();
