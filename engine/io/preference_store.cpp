@@ -264,7 +264,7 @@ PreferenceStore::Source PreferenceStore::Load() {
 
 bool PreferenceStore::WriteTemporary(const std::string& bytes, std::filesystem::path& temp,
                                      int& error) {
-  // The process id and a random tag keep two writers apart; the counter keeps one store's
+  // The process id and the store's tag keep two writers apart; the counter keeps one store's
   // flushes apart. A name already taken (a leftover from a dead process) is skipped.
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder_ / (TemporaryPrefix() + "-" + std::to_string(::getpid()) + "-" +
