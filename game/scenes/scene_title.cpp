@@ -9,6 +9,7 @@
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
 #include "game/app/platform.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/ui/localizing_manager.h"
 #include "game/ui/popup_ask.h"
@@ -221,12 +222,17 @@ void SceneTitle::OpenLink(const std::string& url) {
   if (auto* links = Engine().Service<engine::LinkOpener>()) links->Open(url);
 }
 
-// --- Parts still to come ---
+// --- Cross-promotion, videos and ads ---
 
 void SceneTitle::ShowCrossPromotion() {}
 void SceneTitle::DisposeCrossPromotion() {}
 void SceneTitle::ShowVideoWindow() {}
-void SceneTitle::ShowOpeningAd() {}
-void SceneTitle::DestroyBanner() {}
+// Shown only when one is loaded and may be shown; the answer does not matter here.
+void SceneTitle::ShowOpeningAd() {
+  AdMobManager::GetInstance().ShowOpeningAd();
+}
+void SceneTitle::DestroyBanner() {
+  AdMobManager::GetInstance().DestroyBanner();
+}
 
 }  // namespace game
