@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
 
@@ -33,6 +34,8 @@ class PopupReset : public PopupBase {
   // AdMobManager::ShowInterstitialAd: `onAdClosed` runs when the ad is closed, or at once
   // while no interstitial can be shown (as today: the ads come later).
   static void ShowInterstitialAd(const std::function<void()>& onAdClosed);
+
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game
