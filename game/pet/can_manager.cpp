@@ -1,6 +1,7 @@
 #include "game/pet/can_manager.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
 #include "engine/ui/label.h"
@@ -58,14 +59,16 @@ void CanManager::LoadAndCreateCans() {
 
 engine::GameObject* CanManager::CreateCan(const CanData& data) {
   SceneGame* room = SceneGame::GetInstance();
-  engine::GameObject* shelf = room ? room->gameObject().Find("scrollview/area/can") : nullptr;
+  if (!room) return nullptr;
+  engine::GameObject* shelf = engine::PartLookup(room->gameObject(), "CanManager")
+                                  .RequiredObject("scrollview/area/can")
+                                  .get();
   if (!shelf) return nullptr;
   engine::GameObject* can = Platform<engine::Resources>().Instantiate(CAN_TEMPLATE, shelf);
   if (!can) return nullptr;
-  if (engine::GameObject* text = can->Find("text")) {
-    if (auto* label = text->GetComponent<engine::Label>()) label->SetText(data.name);
-  }
-  UpdateCustom(data.hair, can->Find("pet_item_head"));
+  engine::PartLookup parts(*can, "CanManager");
+  if (engine::Label* label = parts.Required<engine::Label>("text").get()) label->SetText(data.name);
+  UpdateCustom(data.hair, parts.RequiredObject("pet_item_head").get());
   list_can.push_back(can->ref());
   return can;
 }

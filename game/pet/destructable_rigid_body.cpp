@@ -45,7 +45,7 @@ void DestructableRigidBody::OnCreated() {
 void DestructableRigidBody::OnActivated() {
   engine::RigidBody2D* body = rb.get();
   if (!body) return;
-  body->OnContactBegin.Add(this, &DestructableRigidBody::OnContact);
+  _connections.Add(body->OnContactBegin.Add(this, &DestructableRigidBody::OnContact));
   body->EnsureBody();
   if (!body->hasBody()) return;
   engine::Random& random = Platform<engine::Random>();
@@ -58,8 +58,7 @@ void DestructableRigidBody::OnActivated() {
 }
 
 void DestructableRigidBody::OnDeactivated() {
-  if (engine::RigidBody2D* body = rb.get())
-    body->OnContactBegin.Remove(this, &DestructableRigidBody::OnContact);
+  _connections.Clear();
 }
 
 void DestructableRigidBody::ApplyDamage(int damageAmount) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
@@ -52,6 +53,7 @@ class DestructableRigidBody : public engine::Component {
   void OnContact(engine::RigidBody2D* other);
 
   bool destroyed_ = false;
+  engine::Connections _connections;  // the contact handler OnActivated adds
 };
 
 }  // namespace game

@@ -111,27 +111,22 @@ void PopupCustom::OnDisableChild() {
 }
 
 void PopupCustom::InitEvent() {
-  if (auto* b = btn_random.get()) b->OnClick.Add(this, &PopupCustom::OnClickRandom);
-  if (auto* b = btn_close.get()) b->OnClick.Add(this, &PopupCustom::OnClickClose);
-  if (auto* b = btn_bg.get()) b->OnClick.Add(this, &PopupCustom::OnClickClose);
+  if (auto* b = btn_random.get())
+    _connections.Add(b->OnClick.Add(this, &PopupCustom::OnClickRandom));
+  if (auto* b = btn_close.get()) _connections.Add(b->OnClick.Add(this, &PopupCustom::OnClickClose));
+  if (auto* b = btn_bg.get()) _connections.Add(b->OnClick.Add(this, &PopupCustom::OnClickClose));
   for (const auto& tab : list_tab) {
-    if (engine::Toggle* t = tab.get()) t->OnValueChanged.Add(this, &PopupCustom::OnChangeTab);
+    if (engine::Toggle* t = tab.get())
+      _connections.Add(t->OnValueChanged.Add(this, &PopupCustom::OnChangeTab));
   }
   for (const auto& item : list_item) {
-    if (engine::Toggle* t = item.get()) t->OnValueChanged.Add(this, &PopupCustom::OnChangeItem);
+    if (engine::Toggle* t = item.get())
+      _connections.Add(t->OnValueChanged.Add(this, &PopupCustom::OnChangeItem));
   }
 }
 
 void PopupCustom::RemoveEvent() {
-  if (auto* b = btn_random.get()) b->OnClick.Remove(this, &PopupCustom::OnClickRandom);
-  if (auto* b = btn_close.get()) b->OnClick.Remove(this, &PopupCustom::OnClickClose);
-  if (auto* b = btn_bg.get()) b->OnClick.Remove(this, &PopupCustom::OnClickClose);
-  for (const auto& tab : list_tab) {
-    if (engine::Toggle* t = tab.get()) t->OnValueChanged.Remove(this, &PopupCustom::OnChangeTab);
-  }
-  for (const auto& item : list_item) {
-    if (engine::Toggle* t = item.get()) t->OnValueChanged.Remove(this, &PopupCustom::OnChangeItem);
-  }
+  _connections.Clear();
 }
 
 void PopupCustom::OnClickClose() {

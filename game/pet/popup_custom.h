@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/flow/tween.h"
@@ -76,6 +77,8 @@ class PopupCustom : public PopupBase {
   void SetCustomIndex(int index_tab, int index_item);
   // Slides "go" to local x `x`, stopping any slide under way; the tween for chaining.
   engine::TweenHandle SlidePanel(float x, float duration);
+
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/physics/line_renderer.h"
 #include "engine/physics/rigid_body.h"
@@ -51,7 +52,9 @@ bool RigidbodyDragBase::dragging() const {
 }
 
 void RigidbodyDragBase::OnFirstFrame() {
-  auto* line = GetComponent<engine::LineRenderer2D>();
+  // The data may style its own line; without one the drag makes a plain one.
+  engine::LineRenderer2D* line =
+      engine::PartLookup(gameObject(), "RigidbodyDrag").Optional<engine::LineRenderer2D>("").get();
   if (!line) line = gameObject().AddComponent<engine::LineRenderer2D>();
   const engine::PhysicsWorld2D* world = engine::PhysicsWorld2D::Of(gameObject());
   line->width = kLineWidth * (world ? world->pixelsPerMeter : 100);

@@ -27,13 +27,13 @@ void TestBlood::OnCreated() {
 }
 
 void TestBlood::OnActivated() {
-  if (engine::Button* button = btn_boom.get()) button->OnClick.Add(this, &TestBlood::OnClickBoom);
+  if (engine::Button* button = btn_boom.get())
+    _connections.Add(button->OnClick.Add(this, &TestBlood::OnClickBoom));
 }
 
 void TestBlood::OnDeactivated() {
   // Unsubscribed here too, so a screen switched off and on again does not swap twice a click.
-  if (engine::Button* button = btn_boom.get())
-    button->OnClick.Remove(this, &TestBlood::OnClickBoom);
+  _connections.Clear();
   secondaryHeld_ = false;
 }
 
@@ -41,7 +41,8 @@ void TestBlood::OnClickBoom() {
   engine::GameObject* pet = go_pet.get();
   engine::GameObject* fx = go_fx.get();
   if (!pet || !fx) return;
-  engine::GameObject* bone = pet->Find("bone_1");
+  // A pet drawn without its bone rig bursts from its own pivot.
+  engine::GameObject* bone = engine::PartLookup(*pet, "TestBlood").OptionalObject("bone_1").get();
   const engine::Vec2 at = PivotInCanvas(bone ? *bone : *pet);
   Swap();
   const engine::GameObject* parent = fx->parent();

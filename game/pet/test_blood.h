@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ class TestBlood : public engine::Component {
   void Swap();
 
   bool secondaryHeld_ = false;
+  engine::Connections _connections;  // the click handler OnActivated adds
 };
 
 }  // namespace game

@@ -35,15 +35,13 @@ void ToyBox::OnCreated() {
 }
 
 void ToyBox::OnActivated() {
-  if (auto* b = btn_spawn.get()) b->OnClick.Add(this, &ToyBox::OnClickSpawn);
-  if (auto* b = btn_hit.get()) b->OnClick.Add(this, &ToyBox::OnClickHit);
-  if (auto* b = btn_joint.get()) b->OnClick.Add(this, &ToyBox::OnClickJoint);
+  if (auto* b = btn_spawn.get()) _connections.Add(b->OnClick.Add(this, &ToyBox::OnClickSpawn));
+  if (auto* b = btn_hit.get()) _connections.Add(b->OnClick.Add(this, &ToyBox::OnClickHit));
+  if (auto* b = btn_joint.get()) _connections.Add(b->OnClick.Add(this, &ToyBox::OnClickJoint));
 }
 
 void ToyBox::OnDeactivated() {
-  if (auto* b = btn_spawn.get()) b->OnClick.Remove(this, &ToyBox::OnClickSpawn);
-  if (auto* b = btn_hit.get()) b->OnClick.Remove(this, &ToyBox::OnClickHit);
-  if (auto* b = btn_joint.get()) b->OnClick.Remove(this, &ToyBox::OnClickJoint);
+  _connections.Clear();
 }
 
 void ToyBox::OnClickSpawn() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ class ToyBox : public engine::Component {
 
  private:
   int spawned_ = 0;
+  engine::Connections _connections;  // the button handlers OnActivated adds
 };
 
 }  // namespace game

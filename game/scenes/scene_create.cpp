@@ -42,15 +42,14 @@ void SceneCreate::OnDeactivated() {
 }
 
 void SceneCreate::InitEvent() {
-  if (auto* b = btn_next.get()) b->OnClick.Add(this, &SceneCreate::OnClickNext);
-  if (auto* b = btn_random.get()) b->OnClick.Add(this, &SceneCreate::OnClickRandom);
-  if (auto* h = animHandler.get()) h->OnFinish.Add(this, &SceneCreate::OnFinish);
+  if (auto* b = btn_next.get()) _connections.Add(b->OnClick.Add(this, &SceneCreate::OnClickNext));
+  if (auto* b = btn_random.get())
+    _connections.Add(b->OnClick.Add(this, &SceneCreate::OnClickRandom));
+  if (auto* h = animHandler.get()) _connections.Add(h->OnFinish.Add(this, &SceneCreate::OnFinish));
 }
 
 void SceneCreate::RemoveEvent() {
-  if (auto* b = btn_next.get()) b->OnClick.Remove(this, &SceneCreate::OnClickNext);
-  if (auto* b = btn_random.get()) b->OnClick.Remove(this, &SceneCreate::OnClickRandom);
-  if (auto* h = animHandler.get()) h->OnFinish.Remove(this, &SceneCreate::OnFinish);
+  _connections.Clear();
 }
 
 void SceneCreate::SetUIInteractable(bool value) {

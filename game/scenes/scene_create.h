@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
 
@@ -66,6 +67,8 @@ class SceneCreate : public engine::Component {
 
   engine::Routine ProcessNext();
   engine::Routine ProcessSound();
+
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@ AdMobGDPRManager& AdMobGDPRManager::GetInstance() {
 }
 
 void AdMobGDPRManager::OnCreated() {
-  engine().KeepAcrossLoads(&gameObject());
+  KeepAsOnlyInstance(*this, instance);
 }
 
 bool AdMobGDPRManager::IsNetworkAvailable() const {

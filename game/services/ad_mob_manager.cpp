@@ -40,7 +40,7 @@ AdMobManager& AdMobManager::GetInstance() {
 }
 
 void AdMobManager::OnCreated() {
-  engine().KeepAcrossLoads(&gameObject());
+  if (!KeepAsOnlyInstance(*this, instance)) return;
   const BuildSettings& settings = BuildSettings::Current();
   id_banner = settings.adBanner;
   id_interstitial = settings.adInterstitial;
@@ -49,11 +49,11 @@ void AdMobManager::OnCreated() {
 }
 
 void AdMobManager::OnActivated() {
-  engine().OnFocusChanged.Add(this, &AdMobManager::OnApplicationFocusChanged);
+  _connections.Add(engine().OnFocusChanged.Add(this, &AdMobManager::OnApplicationFocusChanged));
 }
 
 void AdMobManager::OnDeactivated() {
-  engine().OnFocusChanged.Remove(this, &AdMobManager::OnApplicationFocusChanged);
+  _connections.Clear();
 }
 
 void AdMobManager::OnDestroyed() {

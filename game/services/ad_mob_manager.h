@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
 #include "engine/sdk/ads_sdk.h"
@@ -163,6 +164,7 @@ class AdMobManager : public engine::Component {
 
   std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
   engine::CancellationSource _cancel;
+  engine::Connections _connections;  // the focus handler OnActivated adds
 };
 
 }  // namespace game

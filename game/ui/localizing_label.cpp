@@ -11,12 +11,12 @@ void LocalizingLabel::ReadFields(engine::FieldReader& reader) {
 }
 
 void LocalizingLabel::OnActivated() {
-  LocalizingManager::OnLanguageChanged.Add(this, &LocalizingLabel::Refresh);
+  _connections.Add(LocalizingManager::OnLanguageChanged.Add(this, &LocalizingLabel::Refresh));
   Refresh();
 }
 
 void LocalizingLabel::OnDeactivated() {
-  LocalizingManager::OnLanguageChanged.Remove(this, &LocalizingLabel::Refresh);
+  _connections.Clear();
 }
 
 void LocalizingLabel::Refresh() {

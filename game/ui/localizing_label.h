@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 
 namespace engine {
 class FieldReader;
@@ -27,6 +28,8 @@ class LocalizingLabel : public engine::Component {
 
  private:
   void Refresh();
+
+  engine::Connections _connections;  // the handler OnActivated adds
 };
 
 }  // namespace game

@@ -23,12 +23,13 @@ void LocalizingObject::OnCreated() {
 }
 
 void LocalizingObject::OnActivated() {
-  LocalizingManager::OnLanguageChanged.Add(this, &LocalizingObject::OnLanguageChanged);
+  _connections.Add(
+      LocalizingManager::OnLanguageChanged.Add(this, &LocalizingObject::OnLanguageChanged));
   Display();
 }
 
 void LocalizingObject::OnDeactivated() {
-  LocalizingManager::OnLanguageChanged.Remove(this, &LocalizingObject::OnLanguageChanged);
+  _connections.Clear();
 }
 
 void LocalizingObject::OnLanguageChanged() {

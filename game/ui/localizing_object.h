@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ class LocalizingObject : public engine::Component {
  private:
   void OnLanguageChanged();
   void Display();
+
+  engine::Connections _connections;  // the handler OnActivated adds
 };
 
 }  // namespace game

@@ -31,13 +31,14 @@ void PopupAsk::OnCreated() {
 }
 
 void PopupAsk::OnEnableChild() {
-  if (auto* b = btn_ask_no.get()) b->OnClick.Add(this, &PopupAsk::OnClick_btn_ask_no);
-  if (auto* b = btn_ask_yes.get()) b->OnClick.Add(this, &PopupAsk::OnClick_btn_ask_yes);
+  if (auto* b = btn_ask_no.get())
+    _connections.Add(b->OnClick.Add(this, &PopupAsk::OnClick_btn_ask_no));
+  if (auto* b = btn_ask_yes.get())
+    _connections.Add(b->OnClick.Add(this, &PopupAsk::OnClick_btn_ask_yes));
 }
 
 void PopupAsk::OnDisableChild() {
-  if (auto* b = btn_ask_no.get()) b->OnClick.Remove(this, &PopupAsk::OnClick_btn_ask_no);
-  if (auto* b = btn_ask_yes.get()) b->OnClick.Remove(this, &PopupAsk::OnClick_btn_ask_yes);
+  _connections.Clear();
 }
 
 void PopupAsk::OnClick_btn_ask_no() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
 
@@ -39,6 +40,8 @@ class PopupAsk : public PopupBase {
  private:
   void OnClick_btn_ask_no();
   void OnClick_btn_ask_yes();
+
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game

@@ -81,25 +81,20 @@ void PopupEnding::OnDisableChild() {
 }
 
 void PopupEnding::InitEvent() {
-  if (auto* b = btn.get()) b->OnClick.Add(this, &PopupEnding::OnClickBtn);
-  if (auto* b = btn_surprise.get()) b->OnClick.Add(this, &PopupEnding::OnClickBtnSurprise);
-  if (auto* b = btn_nothanks.get()) b->OnClick.Add(this, &PopupEnding::OnClickBtnNothanks);
+  if (auto* b = btn.get()) _connections.Add(b->OnClick.Add(this, &PopupEnding::OnClickBtn));
+  if (auto* b = btn_surprise.get())
+    _connections.Add(b->OnClick.Add(this, &PopupEnding::OnClickBtnSurprise));
+  if (auto* b = btn_nothanks.get())
+    _connections.Add(b->OnClick.Add(this, &PopupEnding::OnClickBtnNothanks));
   if (AnimationEventHandler* relay = animHandler.get()) {
-    relay->OnFinish.Add(this, &PopupEnding::OnFinish);
-    relay->OnSoundStart.Add(this, &PopupEnding::OnSoundStart);
-    relay->OnSoundStop.Add(this, &PopupEnding::OnSoundFinish);
+    _connections.Add(relay->OnFinish.Add(this, &PopupEnding::OnFinish));
+    _connections.Add(relay->OnSoundStart.Add(this, &PopupEnding::OnSoundStart));
+    _connections.Add(relay->OnSoundStop.Add(this, &PopupEnding::OnSoundFinish));
   }
 }
 
 void PopupEnding::RemoveEvent() {
-  if (auto* b = btn.get()) b->OnClick.Remove(this, &PopupEnding::OnClickBtn);
-  if (auto* b = btn_surprise.get()) b->OnClick.Remove(this, &PopupEnding::OnClickBtnSurprise);
-  if (auto* b = btn_nothanks.get()) b->OnClick.Remove(this, &PopupEnding::OnClickBtnNothanks);
-  if (AnimationEventHandler* relay = animHandler.get()) {
-    relay->OnFinish.Remove(this, &PopupEnding::OnFinish);
-    relay->OnSoundStart.Remove(this, &PopupEnding::OnSoundStart);
-    relay->OnSoundStop.Remove(this, &PopupEnding::OnSoundFinish);
-  }
+  _connections.Clear();
 }
 
 void PopupEnding::Display() {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
@@ -90,6 +91,7 @@ class PopupEnding : public PopupBase {
   static engine::Task<> ToTitleAsnyc(engine::Ref<PopupEnding> self);
 
   engine::TweenHandle crawl_;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

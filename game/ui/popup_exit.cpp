@@ -15,14 +15,15 @@ void PopupExit::OnCreated() {
 }
 
 void PopupExit::OnEnableChild() {
-  if (auto* b = btn_exit_no.get()) b->OnClick.Add(this, &PopupExit::OnClickExitNo);
-  if (auto* b = btn_exit_yes.get()) b->OnClick.Add(this, &PopupExit::OnClickExitYes);
+  if (auto* b = btn_exit_no.get())
+    _connections.Add(b->OnClick.Add(this, &PopupExit::OnClickExitNo));
+  if (auto* b = btn_exit_yes.get())
+    _connections.Add(b->OnClick.Add(this, &PopupExit::OnClickExitYes));
   FirebaseAnalyticsManager::Log("popExit");
 }
 
 void PopupExit::OnDisableChild() {
-  if (auto* b = btn_exit_no.get()) b->OnClick.Remove(this, &PopupExit::OnClickExitNo);
-  if (auto* b = btn_exit_yes.get()) b->OnClick.Remove(this, &PopupExit::OnClickExitYes);
+  _connections.Clear();
 }
 
 void PopupExit::OnClickExitNo() {

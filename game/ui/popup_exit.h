@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
 
@@ -27,6 +28,8 @@ class PopupExit : public PopupBase {
  private:
   void OnClickExitNo();
   void OnClickExitYes();
+
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game

@@ -16,14 +16,13 @@ void PopupGift::OnCreated() {
 }
 
 void PopupGift::OnEnableChild() {
-  if (auto* b = btn_share.get()) b->OnClick.Add(this, &PopupGift::OnClickShare);
-  if (auto* b = btn_close.get()) b->OnClick.Add(this, &PopupGift::OnClickClose);
+  if (auto* b = btn_share.get()) _connections.Add(b->OnClick.Add(this, &PopupGift::OnClickShare));
+  if (auto* b = btn_close.get()) _connections.Add(b->OnClick.Add(this, &PopupGift::OnClickClose));
   FirebaseAnalyticsManager::Log("popShare");
 }
 
 void PopupGift::OnDisableChild() {
-  if (auto* b = btn_share.get()) b->OnClick.Remove(this, &PopupGift::OnClickShare);
-  if (auto* b = btn_close.get()) b->OnClick.Remove(this, &PopupGift::OnClickClose);
+  _connections.Clear();
 }
 
 void PopupGift::OnClickShare() {

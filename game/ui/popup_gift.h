@@ -4,6 +4,7 @@
 // Template children: "root/btn_share", "root/btn_close" (Button). Main thread only.
 #pragma once
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
 
@@ -27,6 +28,9 @@ class PopupGift : public PopupBase {
   void OnCreated() override;
   void OnEnableChild() override;
   void OnDisableChild() override;
+
+ private:
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game

@@ -16,14 +16,13 @@ void PopupReset::OnCreated() {
 }
 
 void PopupReset::OnEnableChild() {
-  if (auto* b = btn_reset.get()) b->OnClick.Add(this, &PopupReset::OnClickReset);
-  if (auto* b = btn_close.get()) b->OnClick.Add(this, &PopupReset::OnClickClose);
+  if (auto* b = btn_reset.get()) _connections.Add(b->OnClick.Add(this, &PopupReset::OnClickReset));
+  if (auto* b = btn_close.get()) _connections.Add(b->OnClick.Add(this, &PopupReset::OnClickClose));
   FirebaseAnalyticsManager::Log("popReset");
 }
 
 void PopupReset::OnDisableChild() {
-  if (auto* b = btn_reset.get()) b->OnClick.Remove(this, &PopupReset::OnClickReset);
-  if (auto* b = btn_close.get()) b->OnClick.Remove(this, &PopupReset::OnClickClose);
+  _connections.Clear();
 }
 
 void PopupReset::LogEvent(const char* eventName) {

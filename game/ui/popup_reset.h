@@ -5,7 +5,7 @@
 // Template children: "root/btn_reset", "root/btn_close" (Button). Main thread only.
 #pragma once
 
-
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
 
@@ -29,6 +29,8 @@ class PopupReset : public PopupBase {
   void OnClickReset();
   void OnClickClose();
   void LogEvent(const char* eventName);
+
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game

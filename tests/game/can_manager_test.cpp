@@ -163,6 +163,17 @@ TEST_F(CanShelfTest, UnreadableStoredTextLeavesTheShelfAndTheNextPetStartsANewLi
   }
 }
 
+TEST_F(CanShelfTest, ARoomWithoutItsShelfNamesItAndBuildsNoCans) {
+  prefs->SetString(CanManager::PREF_KEY, StoredList(1, 2));
+  Start();
+  Find("scrollview/area/can")->SetName("can_renamed");
+  ::testing::internal::CaptureStderr();
+  CanManager::GetInstance().LoadAndCreateCans();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CanManager: no 'scrollview/area/can'"), std::string::npos) << err;
+  EXPECT_TRUE(CanManager::GetInstance().Cans().empty());
+}
+
 TEST_F(CanShelfTest, CyclingAddsThePetWhichShowsOnlyInTheNextRoom) {
   GameDataManager::GetInstance().SetPetName("Pip");
   Start();
