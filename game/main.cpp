@@ -9,6 +9,7 @@
 #include "engine/io/utf8.h"
 #include "game/app/build_settings.h"
 #include "game/app/command_line.h"
+#include "game/app/desktop_keys.h"
 #include "game/app/game_components.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
@@ -17,6 +18,10 @@ namespace {
 
 engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   engine::HostOptions h;
+  h.maker = "Dusktoy";
+  h.gameName = "Bramblekin";
+  h.assetsVariable = "BRAMBLEKIN_ASSETS";
+  h.assetsFromProgram = BK_ASSETS_FROM_PROGRAM;
   h.headless = o.headless;
   h.frames = o.frames;
   h.scriptPath = o.scriptPath;
@@ -29,6 +34,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.lang = o.lang;
   h.offline = o.offline;
   h.caBundle = o.caBundle;
+  h.adsEnabled = o.ads == game::LaunchOptions::Ads::Demo;
+  h.consentRequired = o.consentRegion == game::LaunchOptions::ConsentRegion::Eea;
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
   }
   engine.SetBuildList(game::BuildListWith(first));
   game::PersistentEventSystem::Initialize();
+  game::DesktopKeys::Install(engine);
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();
 }

@@ -7,12 +7,13 @@ BK_BUILD_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-nanum
+  fonts-nanum librsvg2-bin
 )
 # clang and its runtime build the fuzz targets that ./test runs briefly; python3 and openssl run
-# the local HTTPS server of the web tests.
+# the local HTTPS server of the web tests; appstream, desktop-file-utils and groff-base check the
+# install's metadata and man page.
 BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth clang-14 libclang-rt-14-dev
-  python3 openssl)
+  python3 openssl appstream desktop-file-utils groff-base)
 
 bk_install_packages() {
   local missing=()

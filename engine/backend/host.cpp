@@ -3,17 +3,21 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/backend/data_folder.h"
 #include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/mixer_backend.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
+#include "engine/io/device_locale.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
@@ -21,17 +25,24 @@
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
+#include "engine/sdk/local_sdks.h"
+#include "engine/sdk/share_sheet.h"
 #include "engine/ui/ui_system.h"
-
-#ifndef BK_SOURCE_ASSETS
-#define BK_SOURCE_ASSETS "assets"
-#endif
 
 namespace engine {
 
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The one process-wide value: a signal handler may do no more than set a flag, which the frame
+// loop reads. Closing the terminal, Ctrl+C or a session logout then save like a normal quit.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  stopSignal = signal;
+}
 
 std::filesystem::path ProgramFolder() {
   std::error_code ec;
@@ -39,14 +50,24 @@ std::filesystem::path ProgramFolder() {
   return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-std::filesystem::path UserDataFolder() {
-  if (char* path = SDL_GetPrefPath("Dusktoy", "Bramblekin")) {
-    std::filesystem::path folder(path);
-    SDL_free(path);
-    return folder;
+// The system's preferred languages: SDL's list, else the environment's; --lang wins.
+DeviceLocale FindDeviceLocale(const std::string& lang) {
+  DeviceLocale locale;
+  if (!lang.empty()) {
+    locale.tags = {lang};
+    locale.chosenOnCommandLine = true;
+    return locale;
   }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : ".") / ".local/share/Dusktoy/Bramblekin";
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* l = list; l->language; ++l) {
+      std::string tag = l->language;
+      if (l->country) tag += std::string("_") + l->country;
+      locale.tags.push_back(std::move(tag));
+    }
+    SDL_free(list);
+  }
+  if (locale.tags.empty()) locale.tags = LocalesFromEnvironment(&std::getenv);
+  return locale;
 }
 
 }  // namespace
@@ -56,27 +77,35 @@ Host::Host(HostOptions options) : options_(std::move(options)) {}
 Host::~Host() {
   // Scene objects go before the services they use.
   script_.reset();
+  RestoreStopSignals();
 }
 
-std::filesystem::path Host::FindAssetRoot() {
-  if (const char* env = std::getenv("BRAMBLEKIN_ASSETS"); env && *env) return env;
-  const auto installed = ProgramFolder() / "../share/bramblekin/assets";
-  std::error_code ec;
-  if (std::filesystem::is_directory(installed / "Scenes", ec)) return installed;
-  return BK_SOURCE_ASSETS;
+std::filesystem::path Host::FindAssetRoot(const HostOptions& options) {
+  if (!options.assetsVariable.empty()) {
+    const char* env = std::getenv(options.assetsVariable.c_str());
+    if (env && *env) return env;
+  }
+  const std::filesystem::path program = ProgramFolder();
+  // Without the program's own folder the relative path would be taken from the current one.
+  if (options.assetsFromProgram.empty() || program.empty()) return {};
+  return (program / options.assetsFromProgram).lexically_normal();
 }
 
 bool Host::Init() {
-  if (options_.assetRoot.empty()) options_.assetRoot = FindAssetRoot();
+  if (options_.assetRoot.empty()) options_.assetRoot = FindAssetRoot(options_);
   std::error_code ec;
-  if (!std::filesystem::is_directory(options_.assetRoot / "Scenes", ec)) {
-    std::fprintf(stderr, "host: no game assets in %s (set BRAMBLEKIN_ASSETS)\n",
-                 options_.assetRoot.string().c_str());
+  if (options_.assetRoot.empty() ||
+      !std::filesystem::is_directory(options_.assetRoot / "Scenes", ec)) {
+    const std::string hint =
+        options_.assetsVariable.empty() ? "" : " (set " + options_.assetsVariable + ")";
+    std::fprintf(stderr, "host: no game assets in '%s'%s\n", options_.assetRoot.string().c_str(),
+                 hint.c_str());
     return false;
   }
-  // A second copy on the same saves stops here, before it opens a window.
-  if (options_.dataDir.empty()) options_.dataDir = UserDataFolder();
-  if (!dataLock_.Take(options_.dataDir)) return false;
+  // A second copy on the same saves stops here, before it opens a window. Saves kept in
+  // memory (no home folder) have nothing to share.
+  ChooseDataFolder();
+  if (!options_.dataDir.empty() && !dataLock_.Take(options_.dataDir)) return false;
   const std::string artRoot = (options_.assetRoot / "Art").string();
   if (options_.headless) {
     offscreen_ = OffscreenTarget::Create(artRoot);
@@ -89,6 +118,7 @@ bool Host::Init() {
       return false;
     }
     WindowOptions wo;
+    wo.title = options_.gameName;
     wo.renderer = options_.renderer;
     wo.artRoot = artRoot;
     window_ = SdlWindow::Create(wo);
@@ -98,7 +128,55 @@ bool Host::Init() {
     }
   }
   ProvideServices();
+  InstallStopSignals();
   return true;
+}
+
+void Host::ChooseDataFolder() {
+  if (!options_.dataDir.empty()) return;
+  const auto folder =
+      UserDataFolder(options_.maker, options_.gameName, DataFolderSources::System());
+  if (folder) {
+    options_.dataDir = *folder;
+  } else {
+    // An empty folder keeps the store and the analytics in memory: better than scattering
+    // saves into whatever the current directory happens to be.
+    std::fprintf(stderr,
+                 "host: no home folder (HOME, XDG_DATA_HOME and the user entry are all "
+                 "missing); saves are kept in memory for this run\n");
+  }
+}
+
+void Host::InstallStopSignals() {
+  stopSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal while the first is being handled ends the process as usual, so a game
+  // stuck before its next frame can still be stopped.
+  action.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &previousSignals_[i]);
+    // An ignored signal stays ignored: "nohup" means the game outlives its terminal.
+    if (previousSignals_[i].sa_handler == SIG_IGN) continue;
+    sigaction(kStopSignals[i], &action, nullptr);
+  }
+  signalsInstalled_ = true;
+}
+
+void Host::RestoreStopSignals() {
+  if (!signalsInstalled_) return;
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &previousSignals_[i], nullptr);
+  }
+  signalsInstalled_ = false;
+}
+
+void Host::CheckStopSignal() {
+  const int signal = stopSignal;
+  if (signal == 0 || engine_.quitRequested()) return;
+  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", sigabbrev_np(signal));
+  engine_.RequestQuit();
 }
 
 void Host::ProvideServices() {
@@ -123,8 +201,10 @@ void Host::ProvideServices() {
   audio_ = services.audio;
 
   auto* log = events_.get();
+  const std::filesystem::path analyticsFile =
+      options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "analytics.jsonl";
   auto analytics = std::make_shared<LocalAnalytics>(
-      options_.dataDir / "analytics.jsonl", engine_.time(),
+      analyticsFile, engine_.time(),
       [log](const std::string& name, const nlohmann::json& params) {
         log->Record("analytics", {{"name", name}, {"params", params}});
       },
@@ -136,6 +216,13 @@ void Host::ProvideServices() {
     log->Record("url", {{"url", url}});
   }));
   engine_.Provide(std::make_shared<Reachability>(options_.offline));
+  InstallLocalSdks(
+      engine_,
+      {options_.assetRoot / "Settings" / "ads.json", options_.dataDir, options_.adsEnabled,
+       options_.consentRequired, options_.offline, options_.headless, options_.seed.value_or(1)},
+      [log](const std::string& module, const std::string& what, const nlohmann::json& data) {
+        log->Record(module, {{"what", what}, {"data", data}});
+      });
 
   auto pictures = std::make_shared<PictureStore>();
   engine_.Provide(pictures);
@@ -148,6 +235,15 @@ void Host::ProvideServices() {
   // waits meaningful against a real server.
   if (options_.headless) http.pollWaitMs = 16;
   HttpClient::Install(engine_, std::move(http), std::make_shared<SdlImageDecoder>());
+  engine_.Provide(std::make_shared<DeviceLocale>(FindDeviceLocale(options_.lang)));
+  // Headless runs record shares in the event log and leave the user's clipboard alone.
+  std::function<bool(const std::string&)> clipboard;
+  if (window_)
+    clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
+  engine_.Provide(
+      std::make_shared<ShareSheet>(engine_, std::move(clipboard), [log](const std::string& url) {
+        log->Record("share", {{"url", url}});
+      }));
 
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});
@@ -253,6 +349,8 @@ int Host::Run() {
   FramePacer pacer;
   long frame = 0;
   while (!engine_.quitRequested()) {
+    CheckStopSignal();
+    if (engine_.quitRequested()) break;
     if (options_.frames && frame >= *options_.frames) break;
     double dt = kHeadlessStep;
     if (window_) {
@@ -269,7 +367,7 @@ int Host::Run() {
   }
   if (options_.screenshotOnExit) {
     const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
-    if (Screenshot(file.string())) std::printf("bramblekin: wrote %s\n", file.string().c_str());
+    if (Screenshot(file.string())) std::printf("host: wrote %s\n", file.string().c_str());
   }
   events_->Record("quit");
   engine_.OnQuit.Raise();

@@ -5,6 +5,8 @@
 // calls Run. The host is the one place where the engine's pieces meet the operating system.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,11 +37,20 @@ struct HostOptions {
   bool screenshotOnExit = false;  // save the last frame as <screenshotDir>/last_frame.png
   std::optional<std::uint32_t> seed;
   std::filesystem::path dataDir;    // empty: the user's data folder
-  std::filesystem::path assetRoot;  // empty: found next to the program or in the source tree
+  std::filesystem::path assetRoot;  // empty: see FindAssetRoot
+  // Who the game is, for the window title and the data folder "<data home>/<maker>/<gameName>".
+  std::string maker;
+  std::string gameName;
+  // The environment variable that may name the asset folder; empty for none.
+  std::string assetsVariable;
+  // Where the assets are installed, relative to the program's folder ("../share/<game>/assets").
+  std::filesystem::path assetsFromProgram;
   RendererChoice renderer = RendererChoice::Auto;
   bool offline = false;
   std::string lang;
   std::filesystem::path caBundle;  // authorities web requests trust; empty: the system's
+  bool adsEnabled = true;        // --ads=off: the local ad network never fills
+  bool consentRequired = false;  // --consent-region=eea
 };
 
 class Host : public FrameSystem {
@@ -62,9 +73,10 @@ class Host : public FrameSystem {
   const HostOptions& options() const { return options_; }
   const std::filesystem::path& assetRoot() const { return options_.assetRoot; }
 
-  // The folder holding Resources/, Scenes/ and Art/: $BRAMBLEKIN_ASSETS, then
-  // <program>/../share/bramblekin/assets, then the source tree's assets/.
-  static std::filesystem::path FindAssetRoot();
+  // The folder holding Resources/, Scenes/ and Art/: the assets variable when set, else
+  // assetsFromProgram beside the program (an uninstalled build has a link to the source
+  // tree's assets/ there). Empty when neither is given.
+  static std::filesystem::path FindAssetRoot(const HostOptions& options);
 
   // What the script's "expect popup" compares with: the name of the topmost shown popup.
   void SetPopupProbe(std::function<std::string()> probe) { popupProbe_ = std::move(probe); }
@@ -73,7 +85,12 @@ class Host : public FrameSystem {
   void RunFrameStage(Engine& engine) override;
 
  private:
+  void ChooseDataFolder();
   void ProvideServices();
+  // SIGTERM, SIGINT and SIGHUP end the loop as a quit does, so the preferences are flushed.
+  void InstallStopSignals();
+  void RestoreStopSignals();
+  void CheckStopSignal();
   void ApplyEvents();
   void DrawFrame();
   bool Screenshot(const std::string& path);
@@ -91,6 +108,8 @@ class Host : public FrameSystem {
   std::shared_ptr<UiSystem> ui_;
   AudioService* audio_ = nullptr;  // owned by the engine
   std::function<std::string()> popupProbe_;
+  struct sigaction previousSignals_[3] = {};
+  bool signalsInstalled_ = false;
 };
 
 }  // namespace engine

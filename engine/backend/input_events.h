@@ -17,11 +17,12 @@ struct InputEvent {
     PointerUp,      // the same pointer lifts, wherever it is
     SecondaryDown,  // right mouse button; `position`
     SecondaryUp,
-    KeyDown,      // `text` is the key's name in lower case ("escape", "1", "a", "f11", "return")
+    KeyDown,      // `text` is the key's name in lower case ("escape", "1", "a", "f11", "return"),
+                  // after "ctrl+", "alt+", "super+" when held (in that order: "ctrl+alt+x")
     TextInput,    // `text` is the UTF-8 typed (one keystroke or one IME commit)
     FocusGained,  // also sent when the window is restored from minimised
     FocusLost,    // also sent when the window is minimised
-    Quit,
+    Quit,         // the window's close button, Ctrl+Q, or the system asking
   };
 
   Type type = Type::Quit;

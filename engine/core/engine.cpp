@@ -18,6 +18,7 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+  alive_.reset();
   // Tear the world down with hooks while services and the flow runners still exist.
   auto roots = roots_;
   for (auto& r : roots)
@@ -133,8 +134,9 @@ bool Engine::LoadSceneNow(const std::string& name) {
   return built;
 }
 
-void Engine::AddSystem(FrameStage stage, FrameSystem* system) {
+Registration Engine::AddSystem(FrameStage stage, FrameSystem* system) {
   systems_[static_cast<std::size_t>(stage)].push_back(system);
+  return Registration(alive_, [this, stage, system] { RemoveSystem(stage, system); });
 }
 
 void Engine::RemoveSystem(FrameStage stage, FrameSystem* system) {
@@ -143,9 +145,13 @@ void Engine::RemoveSystem(FrameStage stage, FrameSystem* system) {
 }
 
 void Engine::RunSystems(FrameStage stage) {
-  const auto list = systems_[static_cast<std::size_t>(stage)];
-  for (FrameSystem* s : list)
-    s->RunFrameStage(*this);
+  // A snapshot, so systems may come and go during the stage; one taken out since is skipped,
+  // as it may already be freed.
+  const auto& live = systems_[static_cast<std::size_t>(stage)];
+  const auto list = live;
+  for (FrameSystem* s : list) {
+    if (std::find(live.begin(), live.end(), s) != live.end()) s->RunFrameStage(*this);
+  }
 }
 
 void Engine::SetFocus(bool focused) {

@@ -101,7 +101,10 @@ class Engine {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
-  void AddSystem(FrameStage stage, FrameSystem* system);
+  // Runs `system` at `stage` every frame, after those added before it. Keep the result as a
+  // Connection to have it taken out when that goes (safe after the engine is gone), or take it
+  // out with RemoveSystem. A system removed during its stage is not run again in that frame.
+  Registration AddSystem(FrameStage stage, FrameSystem* system);
   void RemoveSystem(FrameStage stage, FrameSystem* system);
 
   // --- The frame ---
@@ -152,6 +155,9 @@ class Engine {
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::array<std::vector<FrameSystem*>, static_cast<std::size_t>(FrameStage::Count)> systems_;
+
+  // Expires when the engine goes: connections to its systems then have nothing to undo.
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 
   bool inFrame_ = false;
   bool focused_ = true;

@@ -1,9 +1,10 @@
 // A multicast callback list with zero or one argument (any count works).
 //
-// Handlers are added and removed by owner and method, so an Add/Remove pair in activate and
-// deactivate hooks mirrors itself. Adding the same handler twice adds it twice; Remove takes out
-// one. Raising calls the handlers present when the raise started, skipping any removed since,
-// so handlers may add or remove handlers (their own or others') while it runs.
+// Every Add hands back a Registration: keep it as a Connection (engine/core/connection.h) and
+// the handler goes when the Connection does, or when the event does first. Handlers can also
+// be removed by owner and method, or by id. Adding the same handler twice adds it twice; Remove
+// takes out one. Raising calls the handlers present when the raise started, skipping any
+// removed since, so handlers may add or remove handlers (their own or others') while it runs.
 #pragma once
 
 #include <algorithm>
@@ -14,23 +15,23 @@
 #include <memory>
 #include <vector>
 
-namespace engine {
+#include "engine/core/connection.h"
 
-using ListenerId = std::uint64_t;
+namespace engine {
 
 template <class... Args>
 class Event {
  public:
-  // Adds `owner->method` as a handler. `owner` must outlive its registration (remove it in the
-  // owner's deactivate or destroy hook).
+  // Adds `owner->method` as a handler. `owner` must outlive its registration: keep the result
+  // as a Connection in the owner, or remove it in the owner's deactivate or destroy hook.
   template <class T>
-  void Add(T* owner, void (T::*method)(Args...)) {
+  Registration Add(T* owner, void (T::*method)(Args...)) {
     auto entry = std::make_shared<Entry>();
     entry->fn = [owner, method](Args... args) { (owner->*method)(args...); };
     entry->owner = owner;
     entry->key = KeyOf(method);
     entry->keyed = true;
-    Insert(std::move(entry));
+    return Insert(std::move(entry));
   }
 
   // Removes one registration of `owner->method`; does nothing when there is none.
@@ -40,13 +41,13 @@ class Event {
     EraseFirst([&](const Entry& e) { return e.keyed && e.owner == owner && e.key == key; });
   }
 
-  // Adds a free callback; the id removes it. `owner` (optional) lets RemoveAll find it.
-  ListenerId Add(std::function<void(Args...)> fn, const void* owner = nullptr) {
+  // Adds a free callback. The result converts to the id that removes it; `owner` (optional)
+  // lets RemoveAll find it.
+  Registration Add(std::function<void(Args...)> fn, const void* owner = nullptr) {
     auto entry = std::make_shared<Entry>();
     entry->fn = std::move(fn);
     entry->owner = owner;
-    Insert(entry);
-    return entry->id;
+    return Insert(std::move(entry));
   }
 
   void Remove(ListenerId id) {
@@ -58,7 +59,7 @@ class Event {
     for (auto& e : entries_) {
       if (e->owner == owner) e->removed = true;
     }
-    std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    Sweep();
   }
 
   void Clear() {
@@ -67,10 +68,16 @@ class Event {
     entries_.clear();
   }
 
-  bool HasHandlers() const { return !entries_.empty(); }
-  std::size_t HandlerCount() const { return entries_.size(); }
+  bool HasHandlers() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; });
+  }
+  std::size_t HandlerCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; }));
+  }
 
   void Raise(Args... args) {
+    Sweep();
     if (entries_.empty()) return;
     // The snapshot keeps entries alive even if a handler removes them (or clears the event).
     const auto snapshot = entries_;
@@ -99,9 +106,25 @@ class Event {
     return key;
   }
 
-  void Insert(std::shared_ptr<Entry> entry) {
+  Registration Insert(std::shared_ptr<Entry> entry) {
+    Sweep();
     entry->id = ++lastId_;
+    const ListenerId id = entry->id;
+    // The entry is the liveness token: it lives as long as this event holds it (or a raise in
+    // progress does), so a Connection outliving the event finds it expired.
+    std::weak_ptr<Entry> weak = entry;
     entries_.push_back(std::move(entry));
+    return Registration(
+        weak,
+        [weak] {
+          if (auto e = weak.lock()) e->removed = true;
+        },
+        id);
+  }
+
+  // Drops entries that a Connection marked removed.
+  void Sweep() {
+    std::erase_if(entries_, [](const auto& e) { return e->removed; });
   }
 
   template <class Pred>

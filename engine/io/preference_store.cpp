@@ -216,6 +216,7 @@ PreferenceStore::Source PreferenceStore::Load() {
   dirty_ = false;
   bad_main_in_place_ = false;
   stale_temps_.clear();
+  if (folder_.empty()) return Source::kDefaults;  // kept in memory only
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) {
@@ -301,6 +302,10 @@ bool PreferenceStore::RefreshBackup(const std::filesystem::path& temp, int& erro
 
 bool PreferenceStore::Flush() {
   if (!dirty_) return true;
+  if (folder_.empty()) {
+    dirty_ = false;  // nowhere to write: the state lives as long as the run
+    return true;
+  }
   const Files files = FilesIn(folder_);
   int error = 0;
   std::filesystem::path temp;

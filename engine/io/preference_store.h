@@ -50,7 +50,8 @@ class PreferenceStore {
 
   static constexpr const char* kFileName = "prefs.json";
 
-  // Does no I/O; the store is empty until Load. `folder` need not exist yet.
+  // Does no I/O; the store is empty until Load. `folder` need not exist yet; an empty one keeps
+  // the state in memory only (Load starts empty, Flush writes nothing).
   explicit PreferenceStore(std::filesystem::path folder);
 
   // Replaces the in-memory state with the file's (or the backup's, or a complete temporary

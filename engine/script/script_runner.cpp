@@ -80,9 +80,9 @@ void PrintLine(const std::string& line) {
 // Verb -> the number of words it takes (-1: the rest of the line, any length).
 const std::map<std::string, int>& Verbs() {
   static const std::map<std::string, int> verbs = {
-      {"wait", 1},    {"frames", 1}, {"tap", 1},        {"down", 1},   {"up", 1},  {"tap_at", 2},
-      {"down_at", 2}, {"up_at", 2},  {"drag", 5},       {"back", 0},   {"key", 1}, {"type", -1},
-      {"erase", 1},   {"focus", 1},  {"screenshot", 1}, {"expect", -1}};
+      {"wait", 1},    {"frames", 1}, {"tap", 1},        {"down", 1},    {"up", 1},  {"tap_at", 2},
+      {"down_at", 2}, {"up_at", 2},  {"drag", 5},       {"back", 0},    {"key", 1}, {"type", -1},
+      {"erase", 1},   {"focus", 1},  {"screenshot", 1}, {"expect", -1}, {"pref", 2}};
   return verbs;
 }
 
@@ -255,6 +255,22 @@ bool ScriptRunner::Execute(const Command& c) {
       queued_.push_back({{i == frames ? Pending::Kind::Up : Pending::Kind::Move, at}});
     }
     waitFrames_ = frames;
+    return false;
+  }
+  if (c.verb == "pref") {
+    // Sets up saved state an earlier run would have left (a whole number is stored as one).
+    if (!prefs_) {
+      Fail(c, "a preference store", "none");
+      return false;
+    }
+    int number = 0;
+    const char* end = a[1].data() + a[1].size();
+    const auto [ptr, ec] = std::from_chars(a[1].data(), end, number);
+    if (ec == std::errc() && ptr == end) {
+      prefs_->SetInt(a[0], number);
+    } else {
+      prefs_->SetString(a[0], a[1]);
+    }
     return false;
   }
   if (c.verb == "back") {

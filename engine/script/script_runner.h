@@ -3,7 +3,7 @@
 // "FILE:LINE: expected ..., found ..." and exit code 1; a script that runs to its end exits 0.
 //
 // Commands (see README): wait, frames, tap, down, up, tap_at, down_at, up_at, drag, back, key,
-// type, erase, screenshot, focus, and the expect family.
+// type, erase, screenshot, focus, pref (sets a saved preference), and the expect family.
 #pragma once
 
 #include <functional>
@@ -50,7 +50,7 @@ class ScriptRunner : public FrameSystem {
   bool Parse(const std::string& name, const std::string& text);
 
   void SetScreenshotDir(std::string dir) { screenshotDir_ = std::move(dir); }
-  void SetPreferences(const PreferenceStore* prefs) { prefs_ = prefs; }
+  void SetPreferences(PreferenceStore* prefs) { prefs_ = prefs; }
 
   // Input stage: applies this frame's input and runs commands until one needs frames to pass.
   void RunFrameStage(Engine& engine) override;
@@ -72,7 +72,7 @@ class ScriptRunner : public FrameSystem {
   Input& input_;
   EventLog& log_;
   ScriptProbes probes_;
-  const PreferenceStore* prefs_ = nullptr;
+  PreferenceStore* prefs_ = nullptr;
   std::string name_;
   std::string screenshotDir_ = ".";
   std::vector<Command> commands_;

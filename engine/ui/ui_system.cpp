@@ -196,17 +196,13 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
 UiSystem::~UiSystem() = default;
 
 void UiSystem::Install() {
-  if (installed_) return;
-  installed_ = true;
-  engine_.AddSystem(FrameStage::Pointer, &pointerStage_);
-  engine_.AddSystem(FrameStage::Draw, &drawStage_);
+  if (!stages_.empty()) return;
+  stages_.Add(engine_.AddSystem(FrameStage::Pointer, &pointerStage_));
+  stages_.Add(engine_.AddSystem(FrameStage::Draw, &drawStage_));
 }
 
 void UiSystem::Uninstall() {
-  if (!installed_) return;
-  installed_ = false;
-  engine_.RemoveSystem(FrameStage::Pointer, &pointerStage_);
-  engine_.RemoveSystem(FrameStage::Draw, &drawStage_);
+  stages_.Clear();
 }
 
 void UiSystem::Stage::RunFrameStage(Engine& engine) {

@@ -3,11 +3,10 @@
 //
 // One UiSystem per engine, provided as a service. The engine runs a FrameSystem per stage, so
 // the system has one member per stage; Install() registers both (pointerStage() at
-// FrameStage::Pointer, drawStage() at FrameStage::Draw). The engine frees its services after
-// its stage lists, so the destructor cannot take them out: keep an installed UiSystem alive as
-// long as its engine (providing it does that), or call Uninstall() first. RunFrameStage, the
-// FrameSystem entry of the object itself, does both steps in a row, for a caller that drives the
-// interface outside the engine's frame.
+// FrameStage::Pointer, drawStage() at FrameStage::Draw) and Uninstall() or destruction takes
+// them out again, in either order with the engine. RunFrameStage, the FrameSystem entry of the
+// object itself, does both steps in a row, for a caller that drives the interface outside the
+// engine's frame.
 //
 // Pointer dispatch follows engine/ui/pointer_events.h with the primary pointer of the Input
 // service; the secondary pointer is ignored. Hits: the topmost Graphic with raycastTarget on
@@ -24,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -40,7 +40,7 @@ class UiSystem : public FrameSystem {
   // Canvas units the pointer must travel from the press before a drag begins.
   static constexpr float dragThreshold = 10;
 
-  // `engine` must outlive this object.
+  // `engine` must outlive every call but the destructor.
   explicit UiSystem(Engine& engine);
   ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
@@ -110,7 +110,7 @@ class UiSystem : public FrameSystem {
   Engine& engine_;
   Stage pointerStage_{*this, true};
   Stage drawStage_{*this, false};
-  bool installed_ = false;
+  Connections stages_;  // the two stage registrations while installed
 
   Press press_;
   DrawList list_;

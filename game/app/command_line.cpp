@@ -17,6 +17,31 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
+// A language code as systems write them: letters, then subtags of letters and digits joined
+// by '-' or '_', optionally ".encoding" ("en", "es_ES.UTF-8", "zh-Hant-TW"). Any such language
+// is accepted, as a device could report it; one without texts shows English.
+bool IsLocaleTag(const std::string& v) {
+  const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto alnum = [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
+  std::size_t i = 0;
+  while (i < v.size() && alpha(v[i]))
+    ++i;
+  if (i < 2 || i > 3) return false;
+  while (i < v.size() && (v[i] == '-' || v[i] == '_')) {
+    const std::size_t start = ++i;
+    while (i < v.size() && alnum(v[i]))
+      ++i;
+    if (i == start || i - start > 8) return false;
+  }
+  if (i < v.size() && v[i] == '.') {
+    const std::size_t start = ++i;
+    while (i < v.size() && (alnum(v[i]) || v[i] == '-'))
+      ++i;
+    if (i == start) return false;
+  }
+  return i == v.size();
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -28,12 +53,14 @@ Options:
   --help                     show this text and exit
   --version                  show the version and exit
   --data-dir DIR             keep saves and logs in DIR instead of the user's data folder
-  --lang CODE                text language (en, es, ko); default: the system's
+  --lang CODE                text language (en, es, ko; others show English);
+                             default: the system's
   --renderer=auto|gpu|software
                              how to draw (auto avoids slow software OpenGL)
   --offline                  behave as if there were no network
   --ads=off|demo             demo ads from the local ad network, or none
-  --consent-region=eea|other whether the consent form is required
+  --consent-region=eea|other
+                             whether the consent form is required
 
 Development and tests:
   --headless                 no window and no sound card; fixed 1/60 s steps
@@ -46,6 +73,20 @@ Development and tests:
   --server URL               use URL (https) as the maker's web server
   --video-host URL           fetch video thumbnails from URL (https) instead
   --ca-bundle FILE           trust the certificate authorities in FILE for web requests
+
+Keys:
+  Escape                     back: closes the topmost dialog, or asks whether to quit
+  M                          sound on or off (music and effects together)
+  F11                        full screen on or off
+  Ctrl+Q                     save and quit, as closing the window does
+
+Files:
+  ~/.local/share/Dusktoy/Bramblekin
+                             saves (prefs.json) and the local analytics log; under
+                             $XDG_DATA_HOME/Dusktoy/Bramblekin when that is set
+
+Environment:
+  BRAMBLEKIN_ASSETS          a folder of game assets to use instead of the installed ones
 )";
 }
 
@@ -84,7 +125,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {"--events", [&](const std::string& v) { return o.eventsPath = v, std::string(); }},
       {"--screenshots", [&](const std::string& v) { return o.screenshotDir = v, std::string(); }},
       {"--data-dir", [&](const std::string& v) { return o.dataDir = v, std::string(); }},
-      {"--lang", [&](const std::string& v) { return o.lang = v, std::string(); }},
+      {"--lang",
+       [&](const std::string& v) {
+         if (!IsLocaleTag(v))
+           return std::string("--lang takes a language code such as en, es or ko");
+         o.lang = v;
+         return std::string();
+       }},
       {"--scene", [&](const std::string& v) { return o.startScene = v, std::string(); }},
       {"--server",
        [&](const std::string& v) {

@@ -23,7 +23,9 @@
 #include "game/pet/view_pet_custom_part.h"
 #include "game/pet/view_pet_name.h"
 #include "game/pet/wash_object.h"
+#include "game/scenes/scene_create.h"
 #include "game/scenes/scene_game.h"
+#include "game/scenes/scene_title.h"
 #include "game/services/popup_cross_promotion.h"
 #include "game/services/popup_youtube_window.h"
 #include "game/services/youtube_slot.h"
@@ -31,8 +33,14 @@
 #include "game/ui/animator_auto_play.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/btn_enable.h"
+#include "game/ui/localizing_label.h"
+#include "game/ui/localizing_object.h"
+#include "game/ui/popup_ask.h"
 #include "game/ui/popup_ending.h"
+#include "game/ui/popup_exit.h"
+#include "game/ui/popup_gift.h"
 #include "game/ui/popup_manager.h"
+#include "game/ui/popup_reset.h"
 #include "game/ui/sound_board.h"
 #include "game/ui/toggled_objects.h"
 #include "game/ui/ui_bar.h"
@@ -75,6 +83,14 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<PopupCustom>("PopupCustom");
   registry.Register<CustomCan>("CustomCan");
   registry.Register<PopupEnding>("PopupEnding");
+  registry.Register<SceneTitle>("SceneTitle");
+  registry.Register<SceneCreate>("SceneCreate");
+  registry.Register<LocalizingObject>("LocalizingObject");
+  registry.Register<LocalizingLabel>("LocalizingLabel");
+  registry.Register<PopupAsk>("PopupAsk");
+  registry.Register<PopupExit>("PopupExit");
+  registry.Register<PopupGift>("PopupGift");
+  registry.Register<PopupReset>("PopupReset");
 }
 
 const std::vector<std::string>& BuildList() {

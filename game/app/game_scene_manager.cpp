@@ -1,5 +1,6 @@
 #include "game/app/game_scene_manager.h"
 
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 
@@ -8,20 +9,11 @@ namespace game {
 engine::Ref<GameSceneManager> GameSceneManager::instance;
 
 GameSceneManager& GameSceneManager::GetInstance() {
-  if (GameSceneManager* live = instance.get()) return *live;
-  engine::GameObject* object = Engine().CreateObject("[GameSceneManager]");
-  auto* manager = object->AddComponent<GameSceneManager>();
-  instance = manager->ref<GameSceneManager>();
-  return *manager;
+  return KeptInstance(instance, "[GameSceneManager]");
 }
 
 void GameSceneManager::OnCreated() {
-  GameSceneManager* live = instance.get();
-  if (live && live != this) {
-    engine().Destroy(&gameObject());
-    return;
-  }
-  engine().KeepAcrossLoads(&gameObject());
+  if (!KeepAsOnlyInstance(*this, instance)) return;
 }
 
 void GameSceneManager::LoadScene(const std::string& name) {

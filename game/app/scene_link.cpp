@@ -16,11 +16,12 @@ void SceneLink::OnCreated() {
 }
 
 void SceneLink::OnActivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Add(this, &SceneLink::OnClick);
+  if (engine::Button* button = btn.get())
+    _connections.Add(button->OnClick.Add(this, &SceneLink::OnClick));
 }
 
 void SceneLink::OnDeactivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Remove(this, &SceneLink::OnClick);
+  _connections.Clear();
 }
 
 void SceneLink::OnClick() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 
 namespace engine {
 class Button;
@@ -29,6 +30,7 @@ class SceneLink : public engine::Component {
   void OnClick();
 
   engine::Ref<engine::Button> btn;
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -52,16 +52,13 @@ void AutoScroller::OnDeactivated() {
 
 void AutoScroller::InitEvent() {
   if (ScrollRectHandler* handler = scrollviewHandler.get()) {
-    handler->OnPointerDownEvent.Add(this, &AutoScroller::OnPointerDownEvent);
-    handler->OnPointerUpEvent.Add(this, &AutoScroller::OnPointerUpEvent);
+    _connections.Add(handler->OnPointerDownEvent.Add(this, &AutoScroller::OnPointerDownEvent));
+    _connections.Add(handler->OnPointerUpEvent.Add(this, &AutoScroller::OnPointerUpEvent));
   }
 }
 
 void AutoScroller::RemoveEvent() {
-  if (ScrollRectHandler* handler = scrollviewHandler.get()) {
-    handler->OnPointerDownEvent.Remove(this, &AutoScroller::OnPointerDownEvent);
-    handler->OnPointerUpEvent.Remove(this, &AutoScroller::OnPointerUpEvent);
-  }
+  _connections.Clear();
 }
 
 void AutoScroller::OnPointerDownEvent() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
 
@@ -48,6 +49,7 @@ class AutoScroller : public engine::Component {
   void OnPointerUpEvent();
   engine::Routine ProcessPointerUp();
   void AutoScroll();
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -52,16 +52,13 @@ void BallGame::OnDeactivated() {
 
 void BallGame::InitEvent() {
   if (BallObject* b = ball.get()) {
-    b->OnBallBound.Add(this, &BallGame::OnBallBound);
-    b->OnClick.Add(this, &BallGame::OnClickBall);
+    _connections.Add(b->OnBallBound.Add(this, &BallGame::OnBallBound));
+    _connections.Add(b->OnClick.Add(this, &BallGame::OnClickBall));
   }
 }
 
 void BallGame::RemoveEvent() {
-  if (BallObject* b = ball.get()) {
-    b->OnBallBound.Remove(this, &BallGame::OnBallBound);
-    b->OnClick.Remove(this, &BallGame::OnClickBall);
-  }
+  _connections.Clear();
 }
 
 void BallGame::StartGame() {

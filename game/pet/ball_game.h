@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
@@ -68,6 +69,7 @@ class BallGame : public engine::Component {
   void BallTween();
   void ScoreUp();
   void RemoveGame();
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -18,12 +18,13 @@ void DoorObject::OnCreated() {
 }
 
 void DoorObject::OnActivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Add(this, &DoorObject::OnClickBtn);
+  if (engine::Button* button = btn.get())
+    _connections.Add(button->OnClick.Add(this, &DoorObject::OnClickBtn));
   if (engine::AnimationPlayer* player = anim.get()) player->SetEnabled(false);
 }
 
 void DoorObject::OnDeactivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Remove(this, &DoorObject::OnClickBtn);
+  _connections.Clear();
 }
 
 void DoorObject::Shake() {

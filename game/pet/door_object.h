@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ class DoorObject : public engine::Component {
 
  private:
   void OnClickBtn();
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -47,16 +47,13 @@ void Pet::OnDeactivated() {
 
 void Pet::InitEvent() {
   if (AnimationEventHandler* handler = animHandler.get()) {
-    handler->OnStart.Add(this, &Pet::OnStart);
-    handler->OnFinish.Add(this, &Pet::OnFinish);
+    _connections.Add(handler->OnStart.Add(this, &Pet::OnStart));
+    _connections.Add(handler->OnFinish.Add(this, &Pet::OnFinish));
   }
 }
 
 void Pet::RemoveEvent() {
-  if (AnimationEventHandler* handler = animHandler.get()) {
-    handler->OnStart.Remove(this, &Pet::OnStart);
-    handler->OnFinish.Remove(this, &Pet::OnFinish);
-  }
+  _connections.Clear();
 }
 
 void Pet::SetState(PetState value) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
@@ -87,6 +88,7 @@ class Pet : public engine::Component {
 
   PetState _state = PetState::NONE;
   bool _holdStill = false;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -21,14 +21,13 @@ void PopBall::OnCreated() {
 }
 
 void PopBall::OnActivated() {
-  BallGame::OnChange.Add(this, &PopBall::OnChange);
-  BallGame::OnFinish.Add(this, &PopBall::OnFinish);
+  _connections.Add(BallGame::OnChange.Add(this, &PopBall::OnChange));
+  _connections.Add(BallGame::OnFinish.Add(this, &PopBall::OnFinish));
   Display();
 }
 
 void PopBall::OnDeactivated() {
-  BallGame::OnChange.Remove(this, &PopBall::OnChange);
-  BallGame::OnFinish.Remove(this, &PopBall::OnFinish);
+  _connections.Clear();
 }
 
 void PopBall::Open() {

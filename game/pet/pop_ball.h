@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
 
@@ -37,6 +38,7 @@ class PopBall : public engine::Component {
   // Keeps showing the final score for one scaled second, then hides the panel.
   void OnFinish();
   void Display();
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -45,13 +45,12 @@ void ViewPetCustomPart::OnDeactivated() {
 }
 
 void ViewPetCustomPart::InitEvent() {
-  GameDataManager::GetInstance().customData.OnChange.Add(this,
-                                                         &ViewPetCustomPart::OnChangeCustomData);
+  _connections.Add(GameDataManager::GetInstance().customData.OnChange.Add(
+      this, &ViewPetCustomPart::OnChangeCustomData));
 }
 
 void ViewPetCustomPart::RemoveEvent() {
-  GameDataManager::GetInstance().customData.OnChange.Remove(this,
-                                                            &ViewPetCustomPart::OnChangeCustomData);
+  _connections.Clear();
 }
 
 void ViewPetCustomPart::UpdateCustom() {

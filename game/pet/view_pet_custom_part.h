@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "game/app/custom_data.h"
 
 namespace engine {
@@ -40,6 +41,7 @@ class ViewPetCustomPart : public engine::Component {
  protected:
   void OnActivated() override;
   void OnDeactivated() override;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -123,33 +123,24 @@ void SceneGame::InitData() {
 }
 
 void SceneGame::InitEvent() {
-  if (auto* b = btn_custom.get()) b->OnClick.Add(this, &SceneGame::OnClickCustom);
-  if (auto* b = btn_food.get()) b->OnClick.Add(this, &SceneGame::OnClickFood);
-  if (auto* b = btn_washing.get()) b->OnClick.Add(this, &SceneGame::OnClickWashing);
-  if (auto* b = btn_ball.get()) b->OnClick.Add(this, &SceneGame::OnClickBall);
-  if (auto* b = btn_cycling.get()) b->OnClick.Add(this, &SceneGame::OnClickCycling);
-  PopupCustom::OnClose.Add(this, &SceneGame::OnCloseCustom);
-  if (Pet* p = pet.get()) p->OnMotionFinish.Add(this, &SceneGame::OnMotionFinish);
-  WashObject::OnWashing.Add(this, &SceneGame::OnWashing);
-  WashObject::OnWashingComplete.Add(this, &SceneGame::OnWashingComplete);
-  BallGame::OnFinish.Add(this, &SceneGame::OnBallGameFinish);
-  BackManager::GetInstance().OnBackListEmpty.Add(this, &SceneGame::OnBackListEmpty);
+  if (auto* b = btn_custom.get()) _connections.Add(b->OnClick.Add(this, &SceneGame::OnClickCustom));
+  if (auto* b = btn_food.get()) _connections.Add(b->OnClick.Add(this, &SceneGame::OnClickFood));
+  if (auto* b = btn_washing.get())
+    _connections.Add(b->OnClick.Add(this, &SceneGame::OnClickWashing));
+  if (auto* b = btn_ball.get()) _connections.Add(b->OnClick.Add(this, &SceneGame::OnClickBall));
+  if (auto* b = btn_cycling.get())
+    _connections.Add(b->OnClick.Add(this, &SceneGame::OnClickCycling));
+  _connections.Add(PopupCustom::OnClose.Add(this, &SceneGame::OnCloseCustom));
+  if (Pet* p = pet.get()) _connections.Add(p->OnMotionFinish.Add(this, &SceneGame::OnMotionFinish));
+  _connections.Add(WashObject::OnWashing.Add(this, &SceneGame::OnWashing));
+  _connections.Add(WashObject::OnWashingComplete.Add(this, &SceneGame::OnWashingComplete));
+  _connections.Add(BallGame::OnFinish.Add(this, &SceneGame::OnBallGameFinish));
+  _connections.Add(
+      BackManager::GetInstance().OnBackListEmpty.Add(this, &SceneGame::OnBackListEmpty));
 }
 
 void SceneGame::RemoveEvent() {
-  if (auto* b = btn_custom.get()) b->OnClick.Remove(this, &SceneGame::OnClickCustom);
-  if (auto* b = btn_food.get()) b->OnClick.Remove(this, &SceneGame::OnClickFood);
-  if (auto* b = btn_washing.get()) b->OnClick.Remove(this, &SceneGame::OnClickWashing);
-  if (auto* b = btn_ball.get()) b->OnClick.Remove(this, &SceneGame::OnClickBall);
-  if (auto* b = btn_cycling.get()) b->OnClick.Remove(this, &SceneGame::OnClickCycling);
-  PopupCustom::OnClose.Remove(this, &SceneGame::OnCloseCustom);
-  if (Pet* p = pet.get()) p->OnMotionFinish.Remove(this, &SceneGame::OnMotionFinish);
-  WashObject::OnWashing.Remove(this, &SceneGame::OnWashing);
-  WashObject::OnWashingComplete.Remove(this, &SceneGame::OnWashingComplete);
-  BallGame::OnFinish.Remove(this, &SceneGame::OnBallGameFinish);
-  // The kept manager may already be gone when the run ends.
-  if (BackManager* back = BackManager::TryGetInstance())
-    back->OnBackListEmpty.Remove(this, &SceneGame::OnBackListEmpty);
+  _connections.Clear();
 }
 
 void SceneGame::OnFrame() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
 #include "engine/flow/task.h"
@@ -122,6 +123,7 @@ class SceneGame : public engine::Component {
   static engine::Task<> RevealAsync(engine::Ref<SceneGame> scene,
                                     engine::Ref<engine::Button> button, float delay, int onceIndex,
                                     std::string eventName);
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/input.h"
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -19,20 +20,11 @@ bool SameObject(const std::weak_ptr<engine::GameObject>& a,
 engine::Ref<BackManager> BackManager::instance;
 
 BackManager& BackManager::GetInstance() {
-  if (BackManager* live = instance.get()) return *live;
-  engine::GameObject* object = Engine().CreateObject("[BackManager]");
-  auto* manager = object->AddComponent<BackManager>();
-  instance = manager->ref<BackManager>();
-  return *manager;
+  return KeptInstance(instance, "[BackManager]");
 }
 
 void BackManager::OnCreated() {
-  BackManager* live = instance.get();
-  if (live && live != this) {
-    engine().Destroy(&gameObject());
-    return;
-  }
-  engine().KeepAcrossLoads(&gameObject());
+  if (!KeepAsOnlyInstance(*this, instance)) return;
 }
 
 void BackManager::AddEvent(engine::GameObject* go, std::function<void()> _OnBack) {

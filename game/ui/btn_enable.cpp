@@ -18,11 +18,12 @@ void BtnEnable::FindParts() {
 }
 
 void BtnEnable::OnActivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Add(this, &BtnEnable::OnClickButton);
+  if (engine::Button* button = btn.get())
+    _connections.Add(button->OnClick.Add(this, &BtnEnable::OnClickButton));
 }
 
 void BtnEnable::OnDeactivated() {
-  if (engine::Button* button = btn.get()) button->OnClick.Remove(this, &BtnEnable::OnClickButton);
+  _connections.Clear();
 }
 
 void BtnEnable::IsEnable(bool enable) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 
@@ -40,6 +41,7 @@ class BtnEnable : public engine::Component {
   void OnClickButton();
 
   bool _found = false;
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/app/game_scene_manager.h"
 #include "game/app/platform.h"
 #include "game/pet/animation_event_handler.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/ui/popup_manager.h"
 #include "game/ui/sound_manager.h"
@@ -26,12 +27,6 @@ constexpr const char* kWashingPlaceholder =
     "pet_deadAction/anchor/pet_deadAction/pet_state_washing/anchor/pet_state_washing";
 constexpr int kEndingOnceIndex = 8;
 constexpr int kEndingUiOnceIndex = 9;
-
-// The interstitial shown before the title. The ad manager has no interstitial yet, so the
-// follow-up runs at once, as it does whenever no ad can be shown.
-void ShowInterstitialAd(const std::function<void()>& onAdClosed) {
-  onAdClosed();
-}
 
 void SetActive(const engine::Ref<engine::Button>& button, bool active) {
   if (engine::Button* b = button.get()) b->gameObject().SetActive(active);
@@ -189,7 +184,7 @@ void PopupEnding::OnClickBtnSurprise() {
 }
 
 void PopupEnding::OnClickBtnNothanks() {
-  ShowInterstitialAd([self = ref<PopupEnding>()] {
+  AdMobManager::GetInstance().ShowInterstitialAd([self = ref<PopupEnding>()] {
     SoundManager::GetInstance().Stop("ending_bgm");
     if (PopupEnding* popup = self.get()) popup->engine().tasks().Forget(ToTitleAsnyc(self));
   });

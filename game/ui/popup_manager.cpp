@@ -1,6 +1,7 @@
 #include "game/ui/popup_manager.h"
 
 #include "engine/io/resources.h"
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/popup_base.h"
@@ -33,8 +34,7 @@ PopupManager& PopupManager::GetInstance() {
 }
 
 void PopupManager::OnCreated() {
-  PopupManager* live = instance.get();
-  if (live && live != this) engine().Destroy(&gameObject());
+  KeepAsOnlyInstance(*this, instance);
 }
 
 std::string PopupManager::TopmostPopupName() {

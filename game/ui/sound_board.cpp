@@ -32,14 +32,12 @@ void SoundBoard::OnCreated() {
 void SoundBoard::OnActivated() {
   for (const auto& [name, ref] : buttons_) {
     if (engine::Button* button = ref.get())
-      button->OnClick.Add([this, name = name] { OnClickSound(name); }, this);
+      _connections.Add(button->OnClick.Add([this, name = name] { OnClickSound(name); }));
   }
 }
 
 void SoundBoard::OnDeactivated() {
-  for (const auto& [name, ref] : buttons_) {
-    if (engine::Button* button = ref.get()) button->OnClick.RemoveAll(this);
-  }
+  _connections.Clear();
 }
 
 void SoundBoard::OnClickSound(const std::string& name) {

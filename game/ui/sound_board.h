@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 
 namespace engine {
 class Button;
@@ -39,6 +40,7 @@ class SoundBoard : public engine::Component {
 
  private:
   std::vector<std::pair<std::string, engine::Ref<engine::Button>>> buttons_;
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/audio/sound_player.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
+#include "game/app/kept_instance.h"
 #include "game/app/platform.h"
 
 namespace game {
@@ -28,21 +29,13 @@ void WriteSwitch(std::string_view key, bool on) {
 engine::Ref<SoundManager> SoundManager::instance;
 
 SoundManager& SoundManager::GetInstance() {
-  if (SoundManager* live = instance.get()) return *live;
-  engine::GameObject* object = Engine().CreateObject("[SoundManager]");
-  auto* manager = object->AddComponent<SoundManager>();
-  instance = manager->ref<SoundManager>();
-  object->AddComponent<engine::AudioListener>();
-  return *manager;
+  return KeptInstance(instance, "[SoundManager]", [](engine::GameObject& object) {
+    object.AddComponent<engine::AudioListener>();
+  });
 }
 
 void SoundManager::OnCreated() {
-  SoundManager* live = instance.get();
-  if (live && live != this) {
-    engine().Destroy(&gameObject());
-    return;
-  }
-  engine().KeepAcrossLoads(&gameObject());
+  if (!KeepAsOnlyInstance(*this, instance)) return;
   dic.clear();
   _bgmVolume = isEnableBGM() ? BGM_VOLUME_MAX : 0;
 }

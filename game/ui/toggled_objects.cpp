@@ -1,7 +1,5 @@
 #include "game/ui/toggled_objects.h"
 
-#include <cstdio>
-
 #include "engine/core/game_object.h"
 #include "engine/core/part_lookup.h"
 #include "engine/io/component_registry.h"
@@ -27,10 +25,8 @@ void ToggledObjects::Resolve(const std::vector<std::string>& paths,
     if (!path.empty()) {
       for (const engine::GameObject* from = &gameObject(); from && !found; from = from->parent())
         found = from->Find(path);
-      if (!found) {
-        std::fprintf(stderr, "ui: %s: ToggledObjects: no object '%s'\n",
-                     gameObject().Path().c_str(), path.c_str());
-      }
+      // Searched from every ancestor, so none holds it: name it the way every missing piece is.
+      if (!found) engine::PartLookup(gameObject(), "ToggledObjects").RequiredObject(path);
     }
     into.push_back(found ? found->ref() : engine::Ref<engine::GameObject>());
   }
@@ -40,12 +36,11 @@ void ToggledObjects::OnActivated() {
   engine::Toggle* t = toggle.get();
   if (!t) return;
   OnValueChanged(t->isOn());
-  t->OnValueChanged.Add(this, &ToggledObjects::OnValueChanged);
+  _connections.Add(t->OnValueChanged.Add(this, &ToggledObjects::OnValueChanged));
 }
 
 void ToggledObjects::OnDeactivated() {
-  if (engine::Toggle* t = toggle.get())
-    t->OnValueChanged.Remove(this, &ToggledObjects::OnValueChanged);
+  _connections.Clear();
 }
 
 void ToggledObjects::OnValueChanged(bool isOn) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -40,6 +41,7 @@ class ToggledObjects : public engine::Component {
 
   std::vector<std::string> _activePaths;
   std::vector<std::string> _deactivePaths;
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

@@ -40,6 +40,10 @@ TEST(CommandLine, BadInputIsOneLineError) {
                                                      {"--script="},
                                                      {"--data-dir", ""},
                                                      {"--lang="},
+                                                     {"--lang", "e"},
+                                                     {"--lang", "../ko"},
+                                                     {"--lang", "es ES"},
+                                                     {"--lang", "ko_"},
                                                      {"stray"},
                                                      {"--server", "http://127.0.0.1"},
                                                      {"--video-host=file:///tmp"}};
@@ -49,6 +53,14 @@ TEST(CommandLine, BadInputIsOneLineError) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     // The caller adds the pointer to --help once.
     EXPECT_EQ(r.error.find("--help"), std::string::npos) << r.error;
+  }
+}
+
+TEST(CommandLine, LangTakesAnyLanguageCodeASystemCouldReport) {
+  for (const char* code : {"en", "es", "ko", "fr", "es_ES.UTF-8", "zh-Hant-TW", "sr_RS"}) {
+    const auto r = ParseCommandLine({"--lang", code});
+    EXPECT_EQ(r.error, "") << code;
+    EXPECT_EQ(r.options.lang, code);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "game/app/game_data_manager.h"
 #include "game/services/firebase_manager.h"
+#include "game/ui/localizing_manager.h"
 
 namespace game::testing {
 
@@ -44,6 +45,7 @@ class GameTest : public ::testing::Test {
   ~GameTest() override {
     FirebaseManager::DestroyInstance();
     GameDataManager::DestroyInstance();
+    LocalizingManager::Unload();
     std::filesystem::remove_all(dataDir);
   }
 
@@ -64,6 +66,14 @@ class GameTest : public ::testing::Test {
     for (const auto& e : events)
       names.push_back(e.name);
     return names;
+  }
+
+  // How many times `eventName` was logged.
+  int Count(const std::string& eventName) const {
+    int n = 0;
+    for (const auto& e : events)
+      n += e.name == eventName;
+    return n;
   }
 
   std::filesystem::path dataDir;

@@ -39,15 +39,6 @@ class RoomTest : public SceneTest {
     Step();
   }
 
-  // One frame, then the input of that frame is spent.
-  void Step() {
-    Frame();
-    input->BeginFrame();
-  }
-  void StepSeconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
-      Step();
-  }
   void PressKey(const std::string& key) {
     input->Key(key);
     Step();
@@ -69,16 +60,6 @@ class RoomTest : public SceneTest {
   }
   void Click(const std::string& name) { ButtonAt(name).OnClick.Raise(); }
   Pet& ThePet() const { return *Find("scrollview/area/pet")->GetComponent<Pet>(); }
-  bool SoundPlaying(const std::string& name) {
-    engine::SoundPlayer* p = SoundManager::GetInstance().GetSound("Sounds/" + name);
-    return p && p->isPlaying();
-  }
-  int Count(const std::string& eventName) const {
-    int n = 0;
-    for (const auto& e : events)
-      n += e.name == eventName;
-    return n;
-  }
 
   std::filesystem::path assetRoot;
   SceneGame* scene = nullptr;

@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/sound_player.h"
 #include "engine/backend/engine_services.h"
 #include "engine/core/input.h"
 #include "engine/io/resources.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_components.h"
+#include "game/ui/sound_manager.h"
 #include "game_fixture.h"
 
 namespace game::testing {
@@ -27,6 +29,22 @@ class SceneTest : public GameTest {
     RegisterGameComponents(*services.registry);
     resources = services.resources;
     ui = services.ui;
+  }
+
+  // One frame, then the input of that frame is spent.
+  void Step() {
+    Frame();
+    input->BeginFrame();
+  }
+  void StepSeconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
+      Step();
+  }
+
+  // Whether the kept player of "Sounds/<name>" is playing.
+  bool SoundPlaying(const std::string& name) {
+    engine::SoundPlayer* p = SoundManager::GetInstance().GetSound("Sounds/" + name);
+    return p && p->isPlaying();
   }
 
   engine::Resources* resources = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/io/resources.h"
 #include "engine/ui/image.h"
+#include "fake_ads_sdk.h"
 #include "game/services/ad_mob_manager.h"
 #include "scene_fixture.h"
 
@@ -86,8 +87,10 @@ TEST_F(SplashTest, BarRunsFromThirtyToExactlyFullThenLoadsTheNextSceneByIndex) {
 }
 
 TEST_F(SplashTest, ReadyAppOpenAdEndsTheBarWithinAboutSixTenths) {
+  auto sdk = std::make_shared<testing::FakeAdsSdk>();
+  sdk->answerAtOnce = true;
+  engine.Provide<engine::AdsSdk>(sdk);
   Start();
-  AdMobManager::GetInstance().SetOpeningAdLoaded(true);
   ASSERT_GT(SecondsUntilProgress(), 0);
   int frames = 0;
   while (engine.activeSceneName() == "SceneSplash" && frames < 600) {

@@ -39,4 +39,26 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
+PixelRect FitWindow(const PixelRect& usable, const WindowFrame& frame, float scale) {
+  const int roomW = usable.w - frame.left - frame.right;
+  const int roomH = usable.h - frame.top - frame.bottom;
+  const float capW = static_cast<float>(kDesignWindowWidth) * std::max(scale, 1.0f);
+  const float capH = static_cast<float>(kDesignWindowHeight) * std::max(scale, 1.0f);
+  const int units = std::max({1, std::min({roomW / kAspectUnitWidth, roomH / kAspectUnitHeight,
+                                           static_cast<int>(capW / kAspectUnitWidth + 1e-3f),
+                                           static_cast<int>(capH / kAspectUnitHeight + 1e-3f)})});
+  PixelRect r;
+  r.w = units * kAspectUnitWidth;
+  r.h = units * kAspectUnitHeight;
+  // Centre the framed window; when even one unit does not fit, keep the top-left in view.
+  r.x = usable.x + frame.left + std::max((roomW - r.w) / 2, 0);
+  r.y = usable.y + frame.top + std::max((roomH - r.h) / 2, 0);
+  return r;
+}
+
+float ScaleFromDpi(float dpi) {
+  if (!(dpi > 0) || dpi > 2000) return 1;
+  return std::clamp(std::round(dpi / 96.0f * 4) / 4, 1.0f, 4.0f);
+}
+
 }  // namespace engine

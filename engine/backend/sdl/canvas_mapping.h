@@ -47,4 +47,29 @@ struct CanvasMapping {
 
 PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 
+// The canvas's aspect in smallest whole numbers (640x1136 is 16 times 40x71): a window of k
+// such units shows the canvas edge to edge, with no part-filled row or column at its sides.
+inline constexpr int kAspectUnitWidth = 40;
+inline constexpr int kAspectUnitHeight = 71;
+// The window the game is designed for, in window units at a display scale of 1.
+inline constexpr int kDesignWindowWidth = 450;
+inline constexpr int kDesignWindowHeight = 800;
+
+// What the window manager's frame adds around the window's content.
+struct WindowFrame {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+};
+
+// The content rectangle of a new window: the largest whole number of aspect units that fits
+// the display's usable area with its frame and is no larger than the design size times
+// `scale`, centred in that area. At least one unit, even on an absurdly small display.
+PixelRect FitWindow(const PixelRect& usable, const WindowFrame& frame, float scale);
+
+// The scale to treat a display as having when the system reports none (X11): its dots per
+// inch over 96, in quarter steps, from 1 to 4. A missing or nonsense DPI gives 1.
+float ScaleFromDpi(float dpi);
+
 }  // namespace engine

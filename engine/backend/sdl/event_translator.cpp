@@ -138,8 +138,19 @@ void EventTranslator::Translate(const SDL_Event& event, const PointerSpace& spac
     }
 
     case SDL_KEYDOWN: {
+      const Uint16 mod = event.key.keysym.mod;
+      // Ctrl+Q is the desktop's quit key: the same quit as the window's close button.
+      if ((mod & KMOD_CTRL) != 0 && event.key.keysym.sym == SDLK_q) {
+        if (event.key.repeat == 0) out.push_back({});
+        break;
+      }
       std::string name = KeyName(event.key.keysym.sym);
       if (name.empty()) break;
+      // A key held with Ctrl, Alt or the system key is a shortcut, not the plain key: Ctrl+M
+      // must not mute, nor Alt+1 reveal the room.
+      if ((mod & KMOD_GUI) != 0) name = "super+" + name;
+      if ((mod & KMOD_ALT) != 0) name = "alt+" + name;
+      if ((mod & KMOD_CTRL) != 0) name = "ctrl+" + name;
       InputEvent e;
       e.type = Type::KeyDown;
       e.repeat = event.key.repeat != 0;

@@ -1,11 +1,19 @@
 #include "engine/backend/sdl/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/backend/sdl/screenshot.h"
 
@@ -59,39 +67,190 @@ bool IsSoftwareGlRenderer(std::string_view glRenderer) {
   return false;
 }
 
+namespace {
+
+// Asks OpenGL who draws, with a hidden window in a video session of its own.
+GlProbe ProbeInThisProcess() {
+  GlProbe probe;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return probe;
+  SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16,
+                                        16, SDL_WINDOW_HIDDEN);
+  if (window != nullptr) {
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+      SDL_RendererInfo info{};
+      SDL_GetRendererInfo(renderer, &info);
+      probe.rendererName = info.name != nullptr ? info.name : "";
+      probe.glRenderer = GlRendererString(info.name);
+      SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return probe;
+}
+
+bool SingleThreaded() {
+  std::error_code ec;
+  std::filesystem::directory_iterator tasks("/proc/self/task", ec);
+  if (ec) return false;
+  int count = 0;
+  for (const auto& task : tasks) {
+    (void)task;
+    ++count;
+  }
+  return count == 1;
+}
+
+}  // namespace
+
+// The probe in a child process, so that nothing of OpenGL stays in ours: Mesa's CPU rasteriser
+// starts a pool of threads and maps and touches some 50 MB of driver code and heap that closing
+// its context does not give back. The child answers "<renderer>\n<GL_RENDERER>\n" on a pipe.
+// Forking is only safe while no other thread can hold a lock the child would need, so a
+// process that already runs threads probes in place instead. A child that says nothing within
+// a few seconds counts as no GPU.
+
+GlProbe ProbeAcceleratedRenderer() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || !SingleThreaded()) return ProbeInThisProcess();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return ProbeInThisProcess();
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return ProbeInThisProcess();
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const GlProbe probe = ProbeInThisProcess();
+    const std::string answer = probe.rendererName + "\n" + probe.glRenderer + "\n";
+    const ssize_t written = write(fds[1], answer.data(), answer.size());
+    _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string answer;
+  bool ended = false;  // the child closed its end: it has answered, or died trying
+  constexpr int kTimeoutMs = 5000;
+  const Uint64 deadline = SDL_GetTicks64() + kTimeoutMs;
+  while (!ended) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= deadline) break;
+    pollfd readable{fds[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(deadline - now));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) continue;  // the deadline check above ends the wait
+    char buffer[256];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+    } else {
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(fds[0]);
+  if (!ended) {
+    kill(child, SIGKILL);
+    std::fprintf(stderr, "render: the OpenGL check did not answer; using software\n");
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended) return {};
+  GlProbe probe;
+  const auto firstEnd = answer.find('\n');
+  const auto secondEnd = answer.find('\n', firstEnd + 1);
+  if (firstEnd == std::string::npos || secondEnd == std::string::npos) return probe;
+  probe.rendererName = answer.substr(0, firstEnd);
+  probe.glRenderer = answer.substr(firstEnd + 1, secondEnd - firstEnd - 1);
+  return probe;
+}
+
+namespace {
+
+// Whether the machine has a graphics device OpenGL could draw with: a DRM node, or NVIDIA's
+// own driver. Without one, OpenGL can only be a CPU rasteriser, and asking it costs about half
+// a second of start-up.
+bool HasGpuDevice() {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The display scale to size the window by, in window units. Where the system already scales
+// window units (Wayland, macOS: the drawable is larger than the window) that is 1; X11 reports
+// no scale, so there the display's DPI decides.
+float WindowUnitScale(SDL_Window* window, int display) {
+  int ww = 0;
+  int wh = 0;
+  int pw = 0;
+  int ph = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetWindowSizeInPixels(window, &pw, &ph);
+  if (ww > 0 && pw > ww) return 1;
+  float ddpi = 0;
+  float hdpi = 0;
+  float vdpi = 0;
+  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) return ScaleFromDpi(hdpi);
+  // No physical size known (some X servers report none): the scale the desktop asks toolkits
+  // for, if it does.
+  if (const char* gdk = std::getenv("GDK_SCALE")) {
+    const float scale = static_cast<float>(std::atof(gdk));
+    if (scale >= 1 && scale <= 4) return scale;
+  }
+  return 1;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
+  std::string description;
+  bool useAccelerated = options.renderer == RendererChoice::Gpu;
+  if (options.renderer == RendererChoice::Auto) {
+    // A machine without a GPU still has an "accelerated" OpenGL renderer through Mesa's CPU
+    // rasterisers, and SDL's own software renderer is much faster than those for our flat 2D
+    // quads, so "auto" takes the software one then.
+    if (!HasGpuDevice()) {
+      description = "software (no GPU device)";
+    } else if (const GlProbe probe = ProbeAcceleratedRenderer();
+               IsSoftwareGlRenderer(probe.glRenderer)) {
+      description = "software (OpenGL is " + probe.glRenderer + ")";
+    } else {
+      useAccelerated = !probe.rendererName.empty();
+    }
+  }
+
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "render: no display (%s); --headless runs without one\n", SDL_GetError());
     return nullptr;
   }
   std::unique_ptr<SdlWindow> self(new SdlWindow());
+  // Hidden until it has its size and place, so it never flashes up at the wrong one.
   self->window_ =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(options.width, 1), std::max(options.height, 1),
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (self->window_ == nullptr) {
     std::fprintf(stderr, "render: cannot open a window (%s)\n", SDL_GetError());
     return nullptr;  // the destructor closes the video subsystem
   }
+  self->fitToDisplay_ = options.fitToDisplay;
+  if (self->fitToDisplay_) self->FitToDisplay();
+  SDL_ShowWindow(self->window_);
 
-  // The probe: make the GPU renderer and ask OpenGL who draws. A machine without a GPU still
-  // has an "accelerated" OpenGL renderer through Mesa's CPU rasterisers, and SDL's own software
-  // renderer is much faster than those for our flat 2D quads, so "auto" swaps to it then. Probing
-  // on the real window rather than a throwaway one keeps start-up at one GL context on machines
-  // with a GPU.
   SDL_Renderer* renderer = nullptr;
-  if (options.renderer != RendererChoice::Software) {
+  if (useAccelerated) {
     renderer = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer != nullptr) {
       SDL_RendererInfo info{};
       SDL_GetRendererInfo(renderer, &info);
       const std::string gl = GlRendererString(info.name);
-      self->description_ = std::string(info.name) + (gl.empty() ? "" : ": " + gl);
-      if (options.renderer == RendererChoice::Auto && IsSoftwareGlRenderer(gl)) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-        self->description_ = "software (OpenGL is " + gl + ")";
-      }
+      description = std::string(info.name) + (gl.empty() ? "" : ": " + gl);
     } else if (options.renderer == RendererChoice::Gpu) {
       std::fprintf(stderr, "render: no GPU renderer (%s), using software\n", SDL_GetError());
     }
@@ -99,15 +258,55 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
   if (renderer == nullptr) {
     renderer = CreateSoftwareRenderer(self->window_);
     self->software_ = true;
-    if (self->description_.empty()) self->description_ = "software";
+    if (description.empty()) description = "software";
   }
   if (renderer == nullptr) {
     std::fprintf(stderr, "render: no renderer for the window (%s)\n", SDL_GetError());
     return nullptr;
   }
+  self->description_ = description;
   self->sdlRenderer_ = renderer;
   self->renderer_ = std::make_unique<SdlRenderer>(renderer, options.artRoot, options.fontPath);
   return self;
+}
+
+void SdlWindow::FitToDisplay() {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+      0) {
+    frame = {};
+  }
+  const PixelRect fit =
+      FitWindow({usable.x, usable.y, usable.w, usable.h}, frame, WindowUnitScale(window_, display));
+  SDL_SetWindowSize(window_, fit.w, fit.h);
+  SDL_SetWindowPosition(window_, fit.x, fit.y);
+  fittedFrame_ = frame;
+  fittedWidth_ = fit.w;
+  fittedHeight_ = fit.h;
+}
+
+void SdlWindow::RefitOnceFrameIsKnown() {
+  // X11 window managers tell the frame's size only after the window is shown; the first fit
+  // guessed none. Refit once it is known, unless the player has resized the window already.
+  if (!fitToDisplay_ || frameChecks_ >= kFrameChecks || fullscreen_) return;
+  ++frameChecks_;
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+          0 ||
+      frame.top + frame.bottom + frame.left + frame.right == 0) {
+    return;
+  }
+  frameChecks_ = kFrameChecks;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const bool sameFrame = frame.top == fittedFrame_.top && frame.left == fittedFrame_.left &&
+                         frame.bottom == fittedFrame_.bottom && frame.right == fittedFrame_.right;
+  if (sameFrame || w != fittedWidth_ || h != fittedHeight_) return;
+  FitToDisplay();
 }
 
 SdlWindow::~SdlWindow() {
@@ -134,6 +333,7 @@ std::vector<InputEvent> SdlWindow::PumpEvents() {
   std::vector<InputEvent> out;
   SDL_Event event;
   PointerSpace space = Space();
+  RefitOnceFrameIsKnown();
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
@@ -189,11 +389,25 @@ bool SdlWindow::SaveScreenshot(const std::string& path) {
 
 void SdlWindow::ToggleFullscreen() {
   const bool on = !fullscreen_;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     std::fprintf(stderr, "render: fullscreen %s failed (%s)\n", on ? "on" : "off", SDL_GetError());
     return;
   }
+  if (on) {
+    windowedWidth_ = w;
+    windowedHeight_ = h;
+  } else if (windowedWidth_ > 0) {
+    // Not every video driver (nor window manager) gives the old size back by itself.
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != windowedWidth_ || h != windowedHeight_) {
+      SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+  }
   fullscreen_ = on;
+  renderer_->UpdateMapping();
   dirty_ = true;
 }
 

@@ -33,10 +33,23 @@ std::optional<RendererChoice> ParseRendererChoice(std::string_view text);
 // swrast. Case-insensitive; an empty string is not software (no GL to ask).
 bool IsSoftwareGlRenderer(std::string_view glRenderer);
 
+struct GlProbe {
+  std::string rendererName;  // SDL's name for the accelerated renderer, empty when none
+  std::string glRenderer;    // GL_RENDERER, empty when not OpenGL
+};
+
+// What SDL's accelerated renderer would be, asked in a child process (in this one when threads
+// already run or video is already up), so no OpenGL driver stays loaded here. Empty on failure.
+GlProbe ProbeAcceleratedRenderer();
+
 struct WindowOptions {
-  std::string title = "Bramblekin";
-  int width = 450;  // window coordinates (points), not pixels on a high-DPI screen
+  std::string title;
+  // The size before fitting (and without it), in window coordinates (points on a high-DPI
+  // screen that scales them).
+  int width = 450;
   int height = 800;
+  // Size and centre the window for the display's usable area: see FitWindow.
+  bool fitToDisplay = true;
   RendererChoice renderer = RendererChoice::Auto;
   std::string artRoot;   // folder holding the art, "<root>/<source>.svg"
   std::string fontPath;  // may be empty: see FindFontPath
@@ -80,6 +93,10 @@ class SdlWindow {
 
  private:
   SdlWindow() = default;
+  void FitToDisplay();
+  void RefitOnceFrameIsKnown();
+
+  static constexpr int kFrameChecks = 60;  // frames to wait for the window manager's frame
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
@@ -88,6 +105,13 @@ class SdlWindow {
   bool software_ = false;
   bool fullscreen_ = false;
   bool dirty_ = true;
+  bool fitToDisplay_ = true;
+  int frameChecks_ = 0;
+  WindowFrame fittedFrame_;
+  int windowedWidth_ = 0;  // the size before full screen, given back after it
+  int windowedHeight_ = 0;
+  int fittedWidth_ = 0;  // the size the fit chose, to tell a player's resize from it
+  int fittedHeight_ = 0;
   std::string description_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -44,6 +45,10 @@ struct BadClip {
   const char* json;
   const char* error;  // a part of the message that says where
 };
+
+void PrintTo(const BadClip& c, std::ostream* out) {
+  *out << "clip that says '" << c.error << "'";
+}
 
 class AnimationClipErrors : public ::testing::TestWithParam<BadClip> {};
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,10 @@ struct EventCase {
   int frames;
   Log expected;
 };
+
+void PrintTo(const EventCase& c, std::ostream* out) {
+  *out << c.clip << " in steps of " << c.step << " s";
+}
 
 class AnimationPlayerEvents : public AnimationPlayerTest,
                               public ::testing::WithParamInterface<EventCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,10 @@ struct FitCase {
   float offsetX;
   float offsetY;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) {
+  *out << c.width << "x" << c.height;
+}
 
 class CanvasMappingFit : public testing::TestWithParam<FitCase> {};
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,11 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID tou
   return e;
 }
 
-SDL_Event Key(SDL_Keycode key, bool repeat = false) {
+SDL_Event Key(SDL_Keycode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
   e.key.repeat = repeat ? 1 : 0;
   return e;
 }
@@ -77,6 +79,10 @@ struct TranslateCase {
   std::vector<SDL_Event> events;
   std::vector<Expected> expected;
 };
+
+void PrintTo(const TranslateCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // A 1280x1136 output with the canvas in the middle (bars of 320 px) on a screen with two pixels
 // per point: window point (210, 68) is pixel (420, 136), canvas (100, 1000).
@@ -149,6 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
                        {Type::KeyDown, {}, 0, "f11"},
                        {Type::KeyDown, {}, 0, "escape"},  // Android's back button
                        {Type::KeyDown, {}, 0, "return"}}},
+        TranslateCase{
+            "DesktopKeys",
+            {Key(SDLK_m), Key(SDLK_m, false, KMOD_LSHIFT), Key(SDLK_F11, true), Key(SDLK_q)},
+            {{Type::KeyDown, {}, 0, "m"},  // Shift is no shortcut
+             {Type::KeyDown, {}, 0, "m"},
+             {Type::KeyDown, {}, 0, "f11"},  // a repeat, marked as one
+             {Type::KeyDown, {}, 0, "q"}}},
+        TranslateCase{"ShortcutsAreNotPlainKeys",
+                      {Key(SDLK_m, false, KMOD_LCTRL), Key(SDLK_1, false, KMOD_RALT),
+                       Key(SDLK_m, false, KMOD_LGUI),
+                       Key(SDLK_x, false, static_cast<Uint16>(KMOD_LCTRL | KMOD_LALT))},
+                      {{Type::KeyDown, {}, 0, "ctrl+m"},
+                       {Type::KeyDown, {}, 0, "alt+1"},
+                       {Type::KeyDown, {}, 0, "super+m"},
+                       {Type::KeyDown, {}, 0, "ctrl+alt+x"}}},
+        TranslateCase{"CtrlQQuitsOnceWhileHeld",
+                      {Key(SDLK_q, false, KMOD_LCTRL), Key(SDLK_q, true, KMOD_LCTRL),
+                       Key(SDLK_q, false, KMOD_RCTRL)},
+                      {{Type::Quit}, {Type::Quit}}},
         TranslateCase{"TextInputIsUtf8",
                       {Typed("\xed\x95\x9c"), Typed("")},  // Hangul "han"; empty ignored
                       {{Type::TextInput, {}, 0, "\xed\x95\x9c"}}},

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 #include "engine/backend/headless/offscreen_target.h"
@@ -130,6 +131,10 @@ struct PathCase {
   const char* name;
   float rotation;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << c.name;
+}
 class RendererPaths : public RendererTest, public testing::WithParamInterface<PathCase> {
  protected:
   DrawItem Turned(DrawItem item) {
@@ -244,6 +249,10 @@ struct BadArt {
   const char* message;
   int loads;  // reads from disk: a damaged file is read once, a missing one never
 };
+
+void PrintTo(const BadArt& c, std::ostream* out) {
+  *out << c.name;
+}
 class RendererBadArt : public RendererTest, public testing::WithParamInterface<BadArt> {};
 
 TEST_P(RendererBadArt, WarnsOnceAndDrawsNothing) {
@@ -328,6 +337,10 @@ struct AlignCase {
   TextAlign align;
   TextVAlign valign;
 };
+
+void PrintTo(const AlignCase& c, std::ostream* out) {
+  *out << "align " << static_cast<int>(c.align) << ", valign " << static_cast<int>(c.valign);
+}
 class RendererTextAlign : public RendererTextTest, public testing::WithParamInterface<AlignCase> {};
 
 TEST_P(RendererTextAlign, SitsInItsBoxByAlignment) {

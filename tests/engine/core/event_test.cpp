@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct MidRaiseCase {
   std::vector<std::string> firstRaise;
   std::vector<std::string> secondRaise;
 };
+
+void PrintTo(const MidRaiseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EventMidRaise : public ::testing::TestWithParam<MidRaiseCase> {};
 

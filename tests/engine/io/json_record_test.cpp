@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ struct LenientCase {
   void (*expect)(Shelf&);    // applied to a default Shelf to give the expected result
   const char* summary_part;  // what the one summary line must contain, nullptr for no line
 };
+
+void PrintTo(const LenientCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class JsonRecordLenient : public testing::TestWithParam<LenientCase> {};
 

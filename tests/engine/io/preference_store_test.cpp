@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,10 @@ struct DamagedCase {
   PreferenceStore::Source source;
   int n;  // "n" after Load, -1 for absent
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PreferenceStoreDamaged : public testing::TestWithParam<DamagedCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,10 @@ struct Utf8Case {
   std::string input;
   std::string repaired;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Utf8Repair : public testing::TestWithParam<Utf8Case> {};
 

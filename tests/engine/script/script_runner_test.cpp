@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/io/preference_store.h"
 
 namespace engine {
 namespace {
@@ -135,9 +139,24 @@ TEST_F(ScriptTest, ExpectationsTable) {
   }
 }
 
+TEST_F(ScriptTest, PrefSetsNumbersAsIntegersAndAnythingElseAsText) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("bk-script-pref-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  PreferenceStore prefs(dir);
+  prefs.Load();
+  runner.SetPreferences(&prefs);
+  EXPECT_EQ(Run("pref showEnding 1\npref petName Bo\nexpect pref showEnding 1\n"
+                "expect pref petName Bo"),
+            0);
+  EXPECT_EQ(prefs.GetInt("showEnding", 0), 1);
+  EXPECT_EQ(prefs.GetString("petName", ""), "Bo");
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(ScriptTest, MalformedScriptsAreRejectedWithTheirLine) {
   const char* bad[] = {
-      "jump 3", "tap", "wait", "drag 1 2 3", "type",
+      "jump 3", "tap", "wait", "drag 1 2 3", "type", "pref showEnding",
       // Numbers out of range: each would otherwise pass as a zero wait or overflow an int.
       "wait -1", "wait inf", "wait nan", "wait 36000000", "wait 1e999", "wait 5s", "frames 1.5",
       "frames 1e30", "frames -0.5", "erase 1e30", "erase -1", "erase 2.5", "tap_at nan 3",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/ui/fade_group.h"
@@ -30,6 +31,10 @@ struct TapCase {
   int buttonClicks;
   int panelClicks;  // what fell through to the panel behind the button
 };
+
+void PrintTo(const TapCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ButtonTap : public UiFixture, public ::testing::WithParamInterface<TapCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string_view>
 
 #include "engine/ui/fade_group.h"
@@ -117,6 +118,10 @@ struct FillCase {
   Rect rect;  // for an image at {100, 100, 200, 100}
   Rect uv;
 };
+
+void PrintTo(const FillCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ImageFill : public DrawListTest, public ::testing::WithParamInterface<FillCase> {};
 

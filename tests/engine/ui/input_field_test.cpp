@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ struct EraseCase {
   const char* left;
 };
 
+void PrintTo(const EraseCase& c, std::ostream* out) {
+  *out << "'" << c.typed << "' less " << c.backspaces;
+}
+
 class InputFieldErase : public InputFieldTest, public testing::WithParamInterface<EraseCase> {};
 
 TEST_P(InputFieldErase, BackspaceRemovesWholeCharacters) {
@@ -135,6 +140,10 @@ struct LimitCase {
   std::vector<std::string> typed;  // one frame each
   const char* kept;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << "limit " << c.limit;
+}
 
 class InputFieldLimit : public InputFieldTest, public testing::WithParamInterface<LimitCase> {};
 

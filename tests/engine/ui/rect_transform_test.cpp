@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -19,6 +20,10 @@ struct LayoutCase {
   RectSetup rect;
   Rect world;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RectLayout : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
 

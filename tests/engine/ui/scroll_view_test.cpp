@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <vector>
 
 #include "engine/io/component_registry.h"
@@ -120,6 +121,10 @@ struct EdgeCase {
   float minWhilePulled, maxWhilePulled;  // content x after pulling 200 past the left edge
   float afterRelease;                    // content x one second after letting go
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+  *out << "movement type " << static_cast<int>(c.type);
+}
 
 class ScrollViewEdges : public ScrollViewTest, public testing::WithParamInterface<EdgeCase> {};
 

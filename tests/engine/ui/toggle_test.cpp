@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ struct SwitchOffCase {
   bool stillOn;
   Log log;
 };
+
+void PrintTo(const SwitchOffCase& c, std::ostream* out) {
+  *out << (c.allowSwitchOff ? "switch-off allowed" : "switch-off not allowed");
+}
 
 class ToggleSwitchOff : public ToggleGroupTest,
                         public testing::WithParamInterface<SwitchOffCase> {};

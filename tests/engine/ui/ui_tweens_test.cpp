@@ -1,6 +1,7 @@
 #include "engine/ui/ui_tweens.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "engine/ui/fade_group.h"
 #include "engine/ui/image.h"
@@ -48,6 +49,10 @@ struct KillCase {
   int completions;
   bool atEnds;
 };
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+  *out << (c.complete ? "kill completing" : "kill without completing");
+}
 
 class UiTweensKill : public UiTweensTest, public testing::WithParamInterface<KillCase> {};
 

@@ -1,0 +1,48 @@
+// The kept managers ("[GameSceneManager]", "[SoundManager]", "[BackManager]", ...): one
+// component on a root object named after its class in square brackets, kept across scene
+// loads and reached through the class's static `instance`.
+//
+//   GameSceneManager& GameSceneManager::GetInstance() {
+//     return KeptInstance(instance, "[GameSceneManager]");
+//   }
+//   void GameSceneManager::OnCreated() {
+//     if (!KeepAsOnlyInstance(*this, instance)) return;  // a second copy removes itself
+//   }
+#pragma once
+
+#include <functional>
+
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "game/app/platform.h"
+
+namespace game {
+
+// The live instance, or a new one on a new kept root named `objectName`; `furnish` (optional)
+// then adds what else that object carries.
+template <class T>
+T& KeptInstance(engine::Ref<T>& instance, const char* objectName,
+                const std::function<void(engine::GameObject&)>& furnish = {}) {
+  if (T* live = instance.get()) return *live;
+  engine::GameObject* object = Engine().CreateObject(objectName);
+  T* manager = object->AddComponent<T>();
+  instance = manager->template ref<T>();
+  Engine().KeepAcrossLoads(object);
+  if (furnish) furnish(*object);
+  return *manager;
+}
+
+// For the manager's created hook: false, with its object destroyed at the end of the frame,
+// when another instance is live; otherwise keeps its object across scene loads.
+template <class T>
+bool KeepAsOnlyInstance(T& self, const engine::Ref<T>& instance) {
+  T* live = instance.get();
+  if (live && live != &self) {
+    Engine().Destroy(&self.gameObject());
+    return false;
+  }
+  Engine().KeepAcrossLoads(&self.gameObject());
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#include "engine/sdk/local_consent.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace engine {
+namespace {
+
+class LocalConsentTest : public ::testing::Test {
+ protected:
+  LocalConsentTest() {
+    static int counter = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("bk-consent-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    options.stateFile = dir / "consent.json";
+  }
+  ~LocalConsentTest() override { std::filesystem::remove_all(dir); }
+
+  // A module as a new run makes it, on its own engine.
+  std::shared_ptr<LocalConsent> Module(Engine& engine) {
+    return LocalConsent::Install(engine, options);
+  }
+  static void Seconds(Engine& engine, double s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
+      engine.RunFrame(1.0 / 60);
+  }
+  // Updates and waits; the error it completed with, if any.
+  std::optional<ConsentError> Update(Engine& engine, LocalConsent& module) {
+    std::atomic<bool> done = false;
+    std::optional<ConsentError> error;
+    module.RequestConsentInfoUpdate({}, [&](std::optional<ConsentError> e) {
+      error = e;
+      done = true;
+    });
+    Seconds(engine, options.updateLatency + 0.05);
+    EXPECT_TRUE(done);
+    return error;
+  }
+
+  std::filesystem::path dir;
+  LocalConsentOptions options;
+};
+
+TEST_F(LocalConsentTest, StatusFollowsTheRegion) {
+  for (const bool required : {false, true}) {
+    SCOPED_TRACE(required);
+    options.required = required;
+    Engine engine;
+    auto module = Module(engine);
+    EXPECT_EQ(module->consentStatus(), ConsentStatus::Unknown);
+    EXPECT_FALSE(Update(engine, *module));
+    EXPECT_EQ(module->consentStatus(),
+              required ? ConsentStatus::Required : ConsentStatus::NotRequired);
+    EXPECT_EQ(module->IsConsentFormAvailable(), required);
+    if (required) continue;
+    // Asking for a form that is not required completes at once.
+    std::atomic<int> dismissed = 0;
+    module->LoadAndShowConsentFormIfRequired([&](std::optional<ConsentError>) { ++dismissed; });
+    EXPECT_FALSE(module->formShown());
+    Seconds(engine, 0.02);
+    EXPECT_EQ(dismissed, 1);
+  }
+}
+
+TEST_F(LocalConsentTest, AnswerIsKeptForTheNextRun) {
+  options.required = true;
+  for (const bool consent : {false, true}) {
+    SCOPED_TRACE(consent);
+    std::filesystem::remove(options.stateFile);
+    {
+      Engine engine;
+      auto module = Module(engine);
+      Update(engine, *module);
+      std::atomic<int> dismissed = 0;
+      module->LoadAndShowConsentFormIfRequired([&](std::optional<ConsentError>) { ++dismissed; });
+      EXPECT_TRUE(module->formShown());
+      Seconds(engine, 1);
+      EXPECT_EQ(dismissed, 0);
+      ASSERT_TRUE(module->Answer(consent));
+      EXPECT_FALSE(module->Answer(!consent)) << "the form is down";
+      Seconds(engine, 0.05);
+      EXPECT_EQ(dismissed, 1);
+      EXPECT_EQ(module->consentStatus(), ConsentStatus::Obtained);
+      EXPECT_EQ(module->userConsented(), consent);
+    }
+    Engine engine;
+    auto module = Module(engine);
+    Update(engine, *module);
+    EXPECT_EQ(module->consentStatus(), ConsentStatus::Obtained);
+    EXPECT_EQ(module->userConsented(), consent);
+  }
+}
+
+TEST_F(LocalConsentTest, FailingUpdateReportsAnErrorAndLeavesTheStatusUnknown) {
+  options.required = true;
+  options.updateFails = true;
+  Engine engine;
+  auto module = Module(engine);
+  EXPECT_TRUE(Update(engine, *module));
+  EXPECT_EQ(module->consentStatus(), ConsentStatus::Unknown);
+}
+
+TEST_F(LocalConsentTest, DamagedStateIsSetAsideAndTheUserAskedAgain) {
+  options.required = true;
+  std::ofstream(options.stateFile) << "{\"answered\": tru";
+  Engine engine;
+  ::testing::internal::CaptureStderr();
+  auto module = Module(engine);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("consent: damaged state set aside"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "consent.json.damaged"));
+  Update(engine, *module);
+  EXPECT_EQ(module->consentStatus(), ConsentStatus::Required);
+}
+
+}  // namespace
+}  // namespace engine
