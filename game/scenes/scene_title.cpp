@@ -9,7 +9,9 @@
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
 #include "game/app/platform.h"
+#include "game/services/cross_promotion_manager.h"
 #include "game/services/firebase_analytics_manager.h"
+#include "game/services/popup_youtube_window.h"
 #include "game/ui/localizing_manager.h"
 #include "game/ui/popup_ask.h"
 #include "game/ui/popup_manager.h"
@@ -69,6 +71,8 @@ void SceneTitle::OnActivated() {
 void SceneTitle::OnDeactivated() {
   RemoveEvent();
   CleanupCancellationToken();
+  // However the title is left, a late answer must not open the promotion over the next scene.
+  DisposeCrossPromotion();
 }
 
 void SceneTitle::InitEvent() {
@@ -116,6 +120,8 @@ void SceneTitle::Refresh() {
     SetActive(mode_2, false);
     scenes.SetSceneName("title");
     FirebaseAnalyticsManager::Once(0, "title1");
+    // A reset brings the first mode in place: the second mode's promotion ends with it.
+    DisposeCrossPromotion();
     if (cts) engine().tasks().Forget(ShowTutoriFingerAsnyc(cts->Token()));
     DestroyBanner();
   }
@@ -221,11 +227,22 @@ void SceneTitle::OpenLink(const std::string& url) {
   if (auto* links = Engine().Service<engine::LinkOpener>()) links->Open(url);
 }
 
+// --- Web content ---
+
+void SceneTitle::ShowCrossPromotion() {
+  CrossPromotionManager::GetInstance().Start(BuildSettings::Current().packageName);
+}
+
+void SceneTitle::DisposeCrossPromotion() {
+  CrossPromotionManager::GetInstance().Dispose();
+}
+
+void SceneTitle::ShowVideoWindow() {
+  PopupYoutubeWindow::OpenWindow();
+}
+
 // --- Parts still to come ---
 
-void SceneTitle::ShowCrossPromotion() {}
-void SceneTitle::DisposeCrossPromotion() {}
-void SceneTitle::ShowVideoWindow() {}
 void SceneTitle::ShowOpeningAd() {}
 void SceneTitle::DestroyBanner() {}
 
