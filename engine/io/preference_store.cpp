@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -209,7 +209,11 @@ void FindTemporaries(const std::filesystem::path& folder, std::vector<std::files
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path folder)
-    : folder_(std::move(folder)), name_tag_(std::random_device{}()) {}
+    : folder_(std::move(folder)),
+      // Only needs to differ between stores of one process; O_EXCL catches the rest.
+      name_tag_(
+          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                static_cast<long long>(reinterpret_cast<std::uintptr_t>(this)))) {}
 
 PreferenceStore::Source PreferenceStore::Load() {
   values_.clear();
@@ -261,7 +265,7 @@ PreferenceStore::Source PreferenceStore::Load() {
 
 bool PreferenceStore::WriteTemporary(const std::string& bytes, std::filesystem::path& temp,
                                      int& error) {
-  // The process id and a random tag keep two writers apart; the counter keeps one store's
+  // The process id and the store's tag keep two writers apart; the counter keeps one store's
   // flushes apart. A name already taken (a leftover from a dead process) is skipped.
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder_ / (TemporaryPrefix() + "-" + std::to_string(::getpid()) + "-" +

@@ -9,6 +9,7 @@
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
 #include "game/app/platform.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/services/cross_promotion_manager.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/services/popup_youtube_window.h"
@@ -227,7 +228,7 @@ void SceneTitle::OpenLink(const std::string& url) {
   if (auto* links = Engine().Service<engine::LinkOpener>()) links->Open(url);
 }
 
-// --- Web content ---
+// --- Cross-promotion, videos and ads ---
 
 void SceneTitle::ShowCrossPromotion() {
   CrossPromotionManager::GetInstance().Start(BuildSettings::Current().packageName);
@@ -241,9 +242,13 @@ void SceneTitle::ShowVideoWindow() {
   PopupYoutubeWindow::OpenWindow();
 }
 
-// --- Parts still to come ---
+// Shown only when one is loaded and may be shown; the answer does not matter here.
+void SceneTitle::ShowOpeningAd() {
+  AdMobManager::GetInstance().ShowOpeningAd();
+}
 
-void SceneTitle::ShowOpeningAd() {}
-void SceneTitle::DestroyBanner() {}
+void SceneTitle::DestroyBanner() {
+  AdMobManager::GetInstance().DestroyBanner();
+}
 
 }  // namespace game

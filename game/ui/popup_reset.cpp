@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_analytics_manager.h"
 
 namespace game {
@@ -33,7 +34,7 @@ void PopupReset::OnClickReset() {
   LogEvent("button-reset-yes");
   // The ad may close after this popup is gone (a scene load, the run ending).
   const engine::Ref<PopupReset> self = ref<PopupReset>();
-  ShowInterstitialAd([self] {
+  AdMobManager::GetInstance().ShowInterstitialAd([self] {
     GameDataManager::GetInstance().Reset();
     if (PopupReset* popup = self.get()) popup->Close();
   });
@@ -42,10 +43,6 @@ void PopupReset::OnClickReset() {
 void PopupReset::OnClickClose() {
   Close();
   LogEvent("button-reset-no");
-}
-
-void PopupReset::ShowInterstitialAd(const std::function<void()>& onAdClosed) {
-  if (onAdClosed) onAdClosed();
 }
 
 }  // namespace game

@@ -5,7 +5,6 @@
 // Template children: "root/btn_reset", "root/btn_close" (Button). Main thread only.
 #pragma once
 
-#include <functional>
 
 #include "engine/core/handle.h"
 #include "game/ui/popup_base.h"
@@ -30,9 +29,6 @@ class PopupReset : public PopupBase {
   void OnClickReset();
   void OnClickClose();
   void LogEvent(const char* eventName);
-  // AdMobManager::ShowInterstitialAd: `onAdClosed` runs when the ad is closed, or at once
-  // while no interstitial can be shown (as today: the ads come later).
-  static void ShowInterstitialAd(const std::function<void()>& onAdClosed);
 };
 
 }  // namespace game

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/io/preference_store.h"
+#include "engine/script/script_runner_fuzz.h"
 
 namespace engine {
 namespace {
@@ -215,6 +218,27 @@ TEST_F(ScriptTest, DragHoldsThePointerAndEndsWithUpAtTheEnd) {
   EXPECT_EQ(probe->seen[0], "1:down");
   EXPECT_EQ(probe->seen[1], "31:up");
   EXPECT_EQ(input.pointerPosition(), (Vec2{100, 0}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(ScriptFuzzSeeds, EverySeedReadsAndRuns) {
+  // The script fuzzer's seeds, inputs that once failed included, replayed in every build.
+  int seeds = 0;
+  for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(BK_FIXTURES) /
+                                                              "fuzz/script_runner")) {
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ::testing::internal::CaptureStderr();
+    FuzzScriptInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    ::testing::internal::GetCapturedStderr();
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0);
 }
 
 }  // namespace
