@@ -69,6 +69,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::error_code fileError;
+  if (!options.caBundle.empty() && !std::filesystem::is_regular_file(options.caBundle, fileError)) {
+    // Every web request would fail its handshake; say so now rather than once per request.
+    std::fprintf(stderr, "bramblekin: --ca-bundle: no file '%s'\n",
+                 engine::Printable(options.caBundle).c_str());
+    return 2;
+  }
+
   engine::Host host(ToHostOptions(options));
   if (!host.Init()) return 1;
 

@@ -24,6 +24,7 @@ Paths
                                       redirect-file (Location: file:///etc/passwd),
                                       redirect-http (Location: plain http), redirect-loop
   /picfail/MODE/...                   serves the list, but its pictures fail with MODE
+  /slow/...                           answers the rest of the path a second late
 
 Every request is appended to --log FILE as one line: "GET /path".
 """
@@ -156,6 +157,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.record()
         path = self.path.split("?", 1)[0]
         parts = [p for p in path.split("/") if p]
+        if parts[:1] == ["slow"]:
+            time.sleep(1.0)
+            parts = parts[1:]
         if len(parts) >= 2 and parts[0] == "fail":
             return self.fail(parts[1])
         picture_prefix = ""

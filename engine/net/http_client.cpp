@@ -17,7 +17,8 @@ std::string Shown(const std::string& url) {
   const auto end = url.find_first_of("?#");
   std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
   for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
   }
   return shown;
 }
@@ -108,9 +109,14 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   t->request = request;
   t->easy = easy;
   t->maxBytes = options_.maxBytes;
-  curl_easy_setopt(easy, CURLOPT_URL, request->url().c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  // A libcurl that cannot be held to https fetches nothing at all.
+  if (curl_easy_setopt(easy, CURLOPT_URL, request->url().c_str()) != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") != CURLE_OK) {
+    curl_easy_cleanup(easy);
+    Fail(*request, "libcurl refused the address or the https-only rule");
+    return request;
+  }
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -10,7 +10,9 @@
 #include "game/app/game_scene_manager.h"
 #include "game/app/platform.h"
 #include "game/services/ad_mob_manager.h"
+#include "game/services/cross_promotion_manager.h"
 #include "game/services/firebase_analytics_manager.h"
+#include "game/services/popup_youtube_window.h"
 #include "game/ui/localizing_manager.h"
 #include "game/ui/popup_ask.h"
 #include "game/ui/popup_manager.h"
@@ -70,6 +72,8 @@ void SceneTitle::OnActivated() {
 void SceneTitle::OnDeactivated() {
   RemoveEvent();
   CleanupCancellationToken();
+  // However the title is left, a late answer must not open the promotion over the next scene.
+  DisposeCrossPromotion();
 }
 
 void SceneTitle::InitEvent() {
@@ -117,6 +121,8 @@ void SceneTitle::Refresh() {
     SetActive(mode_2, false);
     scenes.SetSceneName("title");
     FirebaseAnalyticsManager::Once(0, "title1");
+    // A reset brings the first mode in place: the second mode's promotion ends with it.
+    DisposeCrossPromotion();
     if (cts) engine().tasks().Forget(ShowTutoriFingerAsnyc(cts->Token()));
     DestroyBanner();
   }
@@ -224,13 +230,23 @@ void SceneTitle::OpenLink(const std::string& url) {
 
 // --- Cross-promotion, videos and ads ---
 
-void SceneTitle::ShowCrossPromotion() {}
-void SceneTitle::DisposeCrossPromotion() {}
-void SceneTitle::ShowVideoWindow() {}
+void SceneTitle::ShowCrossPromotion() {
+  CrossPromotionManager::GetInstance().Start(BuildSettings::Current().packageName);
+}
+
+void SceneTitle::DisposeCrossPromotion() {
+  CrossPromotionManager::GetInstance().Dispose();
+}
+
+void SceneTitle::ShowVideoWindow() {
+  PopupYoutubeWindow::OpenWindow();
+}
+
 // Shown only when one is loaded and may be shown; the answer does not matter here.
 void SceneTitle::ShowOpeningAd() {
   AdMobManager::GetInstance().ShowOpeningAd();
 }
+
 void SceneTitle::DestroyBanner() {
   AdMobManager::GetInstance().DestroyBanner();
 }

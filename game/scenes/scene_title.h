@@ -84,7 +84,7 @@ class SceneTitle : public engine::Component {
   // Calls that belong to parts of the game still to come; each is the one place to wire it.
   void ShowCrossPromotion();     // CrossPromotionManager::Start with the package name
   void DisposeCrossPromotion();  // CrossPromotionManager::Dispose
-  void ShowVideoWindow();        // PopupYoutubeWindow::Open
+  void ShowVideoWindow();        // PopupYoutubeWindow::OpenWindow
   void ShowOpeningAd();          // AdMobManager::ShowOpeningAd
   void DestroyBanner();          // AdMobManager::DestroyBanner
 };

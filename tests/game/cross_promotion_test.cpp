@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 #include <set>
 #include <string>
@@ -108,13 +110,27 @@ TEST_F(CrossPromotionTest, DesktopFiltersNothingAndFetchesHttpPicturesOverHttps)
   EXPECT_EQ(prefs->GetInt(kKey), 1);
 }
 
-// A damaged, negative counter still picks an entry inside the list.
-TEST_F(CrossPromotionTest, NegativeCounterWrapsIntoTheList) {
-  prefs->SetInt(kKey, -7);
-  StartFrom(server.base);
-  ASSERT_TRUE(RunUntil([this] { return PictureShown(); }));
-  EXPECT_EQ(CrossPromotionManager::select.str, "snailmail");  // -7 mod 3 = 2
-  EXPECT_EQ(prefs->GetInt(kKey), -6);
+// A damaged counter still picks an entry inside the list, and the largest one starts over
+// instead of overflowing.
+TEST_F(CrossPromotionTest, DamagedCounterStaysInsideTheList) {
+  struct Case {
+    int counter;
+    const char* chosen;
+    int next;
+  };
+  const Case cases[] = {
+      {-7, "snailmail", -6},   // -7 mod 3 = 2
+      {INT_MAX, "puddle", 0},  // 2147483647 mod 3 = 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    prefs->SetInt(kKey, c.counter);
+    StartFrom(server.base);
+    ASSERT_TRUE(RunUntil([this] { return PictureShown(); }));
+    EXPECT_EQ(CrossPromotionManager::select.str, c.chosen);
+    EXPECT_EQ(prefs->GetInt(kKey), c.next);
+    Popup()->Close();
+  }
 }
 
 TEST_F(CrossPromotionTest, NothingLeftToOfferShowsNothing) {
