@@ -77,27 +77,22 @@ void SceneTitle::OnDeactivated() {
 }
 
 void SceneTitle::InitEvent() {
-  if (auto* b = btn_start1.get()) b->OnClick.Add(this, &SceneTitle::OnClickStart1);
-  if (auto* b = btn_start2.get()) b->OnClick.Add(this, &SceneTitle::OnClickStart2);
-  if (auto* b = btn_share.get()) b->OnClick.Add(this, &SceneTitle::OnClickShare);
-  if (auto* b = btn_rate.get()) b->OnClick.Add(this, &SceneTitle::OnClickRate);
-  if (auto* b = btn_youtube.get()) b->OnClick.Add(this, &SceneTitle::OnClickYoutube);
-  if (auto* b = btn_more.get()) b->OnClick.Add(this, &SceneTitle::OnClickMore);
-  if (auto* b = btn_reset.get()) b->OnClick.Add(this, &SceneTitle::OnClickReset);
-  if (auto* b = btn_video.get()) b->OnClick.Add(this, &SceneTitle::OnClickVideo);
-  GameDataManager::GetInstance().OnReset.Add(this, &SceneTitle::OnReset);
+  if (auto* b = btn_start1.get())
+    _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickStart1));
+  if (auto* b = btn_start2.get())
+    _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickStart2));
+  if (auto* b = btn_share.get()) _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickShare));
+  if (auto* b = btn_rate.get()) _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickRate));
+  if (auto* b = btn_youtube.get())
+    _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickYoutube));
+  if (auto* b = btn_more.get()) _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickMore));
+  if (auto* b = btn_reset.get()) _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickReset));
+  if (auto* b = btn_video.get()) _connections.Add(b->OnClick.Add(this, &SceneTitle::OnClickVideo));
+  _connections.Add(GameDataManager::GetInstance().OnReset.Add(this, &SceneTitle::OnReset));
 }
 
 void SceneTitle::RemoveEvent() {
-  if (auto* b = btn_start1.get()) b->OnClick.Remove(this, &SceneTitle::OnClickStart1);
-  if (auto* b = btn_start2.get()) b->OnClick.Remove(this, &SceneTitle::OnClickStart2);
-  if (auto* b = btn_share.get()) b->OnClick.Remove(this, &SceneTitle::OnClickShare);
-  if (auto* b = btn_rate.get()) b->OnClick.Remove(this, &SceneTitle::OnClickRate);
-  if (auto* b = btn_youtube.get()) b->OnClick.Remove(this, &SceneTitle::OnClickYoutube);
-  if (auto* b = btn_more.get()) b->OnClick.Remove(this, &SceneTitle::OnClickMore);
-  if (auto* b = btn_reset.get()) b->OnClick.Remove(this, &SceneTitle::OnClickReset);
-  if (auto* b = btn_video.get()) b->OnClick.Remove(this, &SceneTitle::OnClickVideo);
-  GameDataManager::GetInstance().OnReset.Remove(this, &SceneTitle::OnReset);
+  _connections.Clear();
 }
 
 void SceneTitle::CleanupCancellationToken() {

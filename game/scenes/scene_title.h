@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
@@ -87,6 +88,8 @@ class SceneTitle : public engine::Component {
   void ShowVideoWindow();        // PopupYoutubeWindow::OpenWindow
   void ShowOpeningAd();          // AdMobManager::ShowOpeningAd
   void DestroyBanner();          // AdMobManager::DestroyBanner
+
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -37,20 +37,21 @@ PopupCrossPromotion* PopupCrossPromotion::Open(const CrossPromotionData& data) {
 void PopupCrossPromotion::OnCreated() {
   engine::PartLookup parts(gameObject(), "PopupCrossPromotion");
   root = parts.RequiredObject("root");
-  btn_ok = parts.Optional<engine::Button>("root/btn_ok");
-  btn_close = parts.Optional<engine::Button>("root/btn_close");
-  image_content = parts.Optional<engine::Image>("root/image_content");
+  btn_ok = parts.Required<engine::Button>("root/btn_ok");
+  btn_close = parts.Required<engine::Button>("root/btn_close");
+  image_content = parts.Required<engine::Image>("root/image_content");
   if (auto* r = root.get()) r->SetActive(false);
 }
 
 void PopupCrossPromotion::OnEnableChild() {
-  if (auto* b = btn_ok.get()) b->OnClick.Add(this, &PopupCrossPromotion::OnClickOk);
-  if (auto* b = btn_close.get()) b->OnClick.Add(this, &PopupCrossPromotion::OnClickClose);
+  if (auto* b = btn_ok.get())
+    _connections.Add(b->OnClick.Add(this, &PopupCrossPromotion::OnClickOk));
+  if (auto* b = btn_close.get())
+    _connections.Add(b->OnClick.Add(this, &PopupCrossPromotion::OnClickClose));
 }
 
 void PopupCrossPromotion::OnDisableChild() {
-  if (auto* b = btn_ok.get()) b->OnClick.Remove(this, &PopupCrossPromotion::OnClickOk);
-  if (auto* b = btn_close.get()) b->OnClick.Remove(this, &PopupCrossPromotion::OnClickClose);
+  _connections.Clear();
 }
 
 void PopupCrossPromotion::OnDestroyed() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
@@ -53,6 +54,8 @@ class PopupCrossPromotion : public PopupBase {
   engine::Task<> LoadImageAsync(engine::CancellationToken token);
   void OnClickOk();
   void OnClickClose();
+
+  engine::Connections _connections;  // the handlers OnEnableChild adds
 };
 
 }  // namespace game

@@ -112,19 +112,18 @@ void PopupYoutubeWindow::InitTween() {
 }
 
 void PopupYoutubeWindow::InitEvent() {
-  if (auto* b = btn_close.get()) b->OnClick.Add(this, &PopupYoutubeWindow::OnClickClose);
-  if (auto* b = btn_close2.get()) b->OnClick.Add(this, &PopupYoutubeWindow::OnClickClose);
-  if (auto* b = btn_link.get()) b->OnClick.Add(this, &PopupYoutubeWindow::OnClickLink);
+  if (auto* b = btn_close.get())
+    _connections.Add(b->OnClick.Add(this, &PopupYoutubeWindow::OnClickClose));
+  if (auto* b = btn_close2.get())
+    _connections.Add(b->OnClick.Add(this, &PopupYoutubeWindow::OnClickClose));
+  if (auto* b = btn_link.get())
+    _connections.Add(b->OnClick.Add(this, &PopupYoutubeWindow::OnClickLink));
   if (auto* s = scrollRect.get())
-    s->OnValueChanged.Add(this, &PopupYoutubeWindow::OnScrollValueChanged);
+    _connections.Add(s->OnValueChanged.Add(this, &PopupYoutubeWindow::OnScrollValueChanged));
 }
 
 void PopupYoutubeWindow::RemoveEvent() {
-  if (auto* b = btn_close.get()) b->OnClick.Remove(this, &PopupYoutubeWindow::OnClickClose);
-  if (auto* b = btn_close2.get()) b->OnClick.Remove(this, &PopupYoutubeWindow::OnClickClose);
-  if (auto* b = btn_link.get()) b->OnClick.Remove(this, &PopupYoutubeWindow::OnClickLink);
-  if (auto* s = scrollRect.get())
-    s->OnValueChanged.Remove(this, &PopupYoutubeWindow::OnScrollValueChanged);
+  _connections.Clear();
 }
 
 void PopupYoutubeWindow::OnClickClose() {

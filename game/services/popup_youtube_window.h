@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/flow/routine.h"
@@ -75,6 +76,7 @@ class PopupYoutubeWindow : public PopupBase {
   std::string slotTemplate_ = "Prefabs/Video/YoutubeSlot";
   float slotSpacing_ = 16;
   bool built_ = false;
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

@@ -29,11 +29,11 @@ void YoutubeSlot::OnDeactivated() {
 }
 
 void YoutubeSlot::InitEvent() {
-  if (auto* b = btn.get()) b->OnClick.Add(this, &YoutubeSlot::OnButtonClick);
+  if (auto* b = btn.get()) _connections.Add(b->OnClick.Add(this, &YoutubeSlot::OnButtonClick));
 }
 
 void YoutubeSlot::RemoveEvent() {
-  if (auto* b = btn.get()) b->OnClick.Remove(this, &YoutubeSlot::OnButtonClick);
+  _connections.Clear();
 }
 
 void YoutubeSlot::Init(const YoutubeManager::VideoData& data) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
 #include "engine/net/picture_store.h"
@@ -48,7 +49,8 @@ class YoutubeSlot : public engine::Component {
   void OnButtonClick();
   engine::Routine LoadImageRoutine();
 
-  engine::Picture thumbnail_;  // what img_thumbnail shows
+  engine::Picture thumbnail_;        // what img_thumbnail shows
+  engine::Connections _connections;  // the handlers InitEvent adds
 };
 
 }  // namespace game

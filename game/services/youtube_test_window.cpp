@@ -13,6 +13,7 @@ namespace game {
 void TestYoutubeWindow::OnCreated() {
   engine::PartLookup parts(gameObject(), "TestYoutubeWindow");
   btn_youtube = parts.Required<engine::Button>("btn_youtube");
+  // Not every test scene offers the promotion buttons; without them only the window opens.
   btn_promotion = parts.Optional<engine::Button>("btn_promotion");
   btn_dispose = parts.Optional<engine::Button>("btn_dispose");
   // Started here rather than from the start-up scene, analytics would stay off; the events
@@ -22,15 +23,16 @@ void TestYoutubeWindow::OnCreated() {
 }
 
 void TestYoutubeWindow::OnActivated() {
-  if (auto* b = btn_youtube.get()) b->OnClick.Add(this, &TestYoutubeWindow::OnClickYoutube);
-  if (auto* b = btn_promotion.get()) b->OnClick.Add(this, &TestYoutubeWindow::OnClickPromotion);
-  if (auto* b = btn_dispose.get()) b->OnClick.Add(this, &TestYoutubeWindow::OnClickDispose);
+  if (auto* b = btn_youtube.get())
+    _connections.Add(b->OnClick.Add(this, &TestYoutubeWindow::OnClickYoutube));
+  if (auto* b = btn_promotion.get())
+    _connections.Add(b->OnClick.Add(this, &TestYoutubeWindow::OnClickPromotion));
+  if (auto* b = btn_dispose.get())
+    _connections.Add(b->OnClick.Add(this, &TestYoutubeWindow::OnClickDispose));
 }
 
 void TestYoutubeWindow::OnDeactivated() {
-  if (auto* b = btn_youtube.get()) b->OnClick.Remove(this, &TestYoutubeWindow::OnClickYoutube);
-  if (auto* b = btn_promotion.get()) b->OnClick.Remove(this, &TestYoutubeWindow::OnClickPromotion);
-  if (auto* b = btn_dispose.get()) b->OnClick.Remove(this, &TestYoutubeWindow::OnClickDispose);
+  _connections.Clear();
 }
 
 void TestYoutubeWindow::OnClickYoutube() {

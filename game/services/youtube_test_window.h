@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 
 namespace engine {
@@ -31,6 +32,8 @@ class TestYoutubeWindow : public engine::Component {
   void OnClickYoutube();
   void OnClickPromotion();
   void OnClickDispose();
+
+  engine::Connections _connections;  // the handlers OnActivated adds
 };
 
 }  // namespace game

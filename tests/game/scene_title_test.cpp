@@ -7,6 +7,7 @@
 
 #include "engine/io/preference_store.h"
 #include "front_fixture.h"
+#include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
 #include "game/ui/popup_manager.h"
 
@@ -129,6 +130,23 @@ TEST_F(SceneTitleTest, ResetFromTheSecondModeSwitchesToTheFirstInPlace) {
   EXPECT_EQ(SceneOf("button-reset-yes"), "title2");
   StepSeconds(3.1);
   EXPECT_TRUE(Shown(kHint));
+}
+
+// A title that is left must take its reset handler with it, also when the data manager it
+// registered with is gone first (a stale handler would run on a destroyed title).
+TEST_F(SceneTitleTest, LeavingTheTitleDropsItsResetHandler) {
+  StartTitle(false);
+  EXPECT_EQ(GameDataManager::GetInstance().OnReset.HandlerCount(), 1u);
+  ASSERT_TRUE(engine.LoadSceneNow("SceneTitle"));
+  Step();
+  EXPECT_EQ(GameDataManager::GetInstance().OnReset.HandlerCount(), 1u);
+
+  GameDataManager::DestroyInstance();
+  ASSERT_TRUE(engine.LoadSceneNow("SceneTitle"));
+  Step();
+  EXPECT_EQ(GameDataManager::GetInstance().OnReset.HandlerCount(), 1u);
+  GameDataManager::GetInstance().Reset();
+  EXPECT_TRUE(Shown("SceneTitle/mode_1"));
 }
 
 TEST_F(SceneTitleTest, AppOpenAdIsOfferedOnTheFirstTitleOfTheProcessOnly) {
