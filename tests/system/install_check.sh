@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs the build into a staging folder, moves it away from the build tree and runs it from
 # there: it must find its assets, and carry its icons, man page, licence and valid metadata.
-# Usage: install_check.sh BUILD_DIR WORK_DIR SOURCE_DIR
+# Usage: install_check.sh BUILD_DIR WORK_DIR SOURCE_DIR [SANITIZED]
 set -eu
 build=$1
 work=$2
 source=$3
+sanitized=${4:-0}
 rm -rf "$work"
 mkdir -p "$work"
 fail() {
@@ -28,9 +29,12 @@ if command -v objcopy >/dev/null; then
   code=$work/code-only
   objcopy --strip-debug "$bin" "$code"
 fi
-for path in "$source" "$build"; do
-  if grep -a -q -F "$path" "$code"; then fail "the binary names $path"; fi
-done
+# A sanitizer build keeps source paths for its reports; such a build is never shipped.
+if [ "$sanitized" != 1 ]; then
+  for path in "$source" "$build"; do
+    if grep -a -q -F "$path" "$code"; then fail "the binary names $path"; fi
+  done
+fi
 
 [ -f "$data/Scenes/SceneGame.json" ] || fail "no shipped scenes"
 [ ! -e "$data/Scenes/SceneSandbox.json" ] || fail "the development sandbox is installed"

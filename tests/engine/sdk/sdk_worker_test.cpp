@@ -63,9 +63,10 @@ TEST(SdkWorker, WorkLeftAtDestructionIsDropped) {
 TEST(SdkWorker, FailingWorkIsReportedAndTheWorkerGoesOn) {
   SdkWorker worker;
   std::atomic<int> runs = 0;
+  // Work due at once may run on the worker before Advance: capture from the first Post.
+  testing::internal::CaptureStderr();
   worker.Post(0, [] { throw std::runtime_error("boom"); });
   worker.Post(0, [&] { ++runs; });
-  testing::internal::CaptureStderr();
   worker.Advance(0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("sdk: a callback failed: boom"), std::string::npos);
