@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -38,14 +39,19 @@ SDL_Surface* RasteriseSvg(const std::string& file, int width, int height) {
   return surface;
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+constexpr std::size_t kBytesPerPixel = 4;
+
+std::size_t PixelBytes(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel;
+}
+
+// Scaling needs both sides in one layout; ARGB8888 is also what the software renderer blends
+// fastest.
+SDL_Surface* ToArgb(SDL_Surface* surface) {
+  if (surface == nullptr || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
-  if (texture != nullptr) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  }
-  return texture;
+  return converted;
 }
 
 }  // namespace
@@ -57,6 +63,16 @@ TextureCache::~TextureCache() {
   for (auto& [source, entry] : entries_) {
     for (const Sized& s : entry.sizes)
       SDL_DestroyTexture(s.texture);
+    for (const Step& s : entry.steps)
+      SDL_FreeSurface(s.surface);
+  }
+}
+
+int TextureCache::StepAtOrAbove(int size) {
+  size = std::clamp(size, 1, kMaxSize);
+  for (int k = 0;; ++k) {
+    const int step = static_cast<int>(std::lround(std::pow(2.0, k / 2.0)));
+    if (step >= size) return std::min(step, kMaxSize);
   }
 }
 
@@ -67,15 +83,81 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
   Entry& entry = it->second;
   if (entry.missing) return nullptr;
   for (Sized& s : entry.sizes) {
-    if (entry.isPng || (s.width == width && s.height == height)) {
-      s.lastUsed = frame_;
-      return s.texture;
+    if (s.width != width || s.height != height) continue;
+    if (s.lastUsed + 1 == frame_) ++s.streak;
+    if (s.lastUsed + 1 < frame_) s.streak = 1;
+    s.lastUsed = frame_;
+    if (s.scaled && !entry.isPng && s.streak >= kSettleFrames) {
+      // The size has settled: a raster of its own is sharper than a scaled step.
+      s.scaled = false;
+      if (SDL_Surface* raster = Rasterise(source, entry, width, height)) {
+        SDL_Texture* texture = Upload(raster);
+        SDL_FreeSurface(raster);
+        if (texture != nullptr) {
+          SDL_DestroyTexture(s.texture);
+          s.texture = texture;
+        }
+      }
     }
+    return s.texture;
   }
-  return Load(source, entry, width, height);
+  bool scaled = false;
+  SDL_Texture* texture = MakeSized(source, entry, width, height, scaled);
+  if (texture == nullptr) return nullptr;
+  entry.sizes.push_back({width, height, texture, frame_, 1, scaled});
+  bytes_ += PixelBytes(width, height);
+  peakBytes_ = std::max(peakBytes_, bytes_);
+  return texture;
 }
 
-SDL_Texture* TextureCache::Load(const std::string& source, Entry& entry, int width, int height) {
+SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, int width, int height,
+                                     bool& scaled) {
+  if (!entry.sizedOnce && entry.steps.empty()) {
+    SDL_Surface* raster = Rasterise(source, entry, width, height);
+    if (raster == nullptr) return nullptr;
+    if (!entry.isPng) {
+      entry.sizedOnce = true;
+      SDL_Texture* texture = Upload(raster);
+      SDL_FreeSurface(raster);
+      return texture;
+    }
+    entry.steps.push_back({raster->w, raster->h, raster, frame_});
+    bytes_ += PixelBytes(raster->w, raster->h);
+  }
+
+  // A PNG has the one raster it was decoded at; an SVG one per ladder step.
+  Step* step = entry.isPng && !entry.steps.empty() ? &entry.steps.front() : nullptr;
+  if (!entry.isPng) {
+    const int sw = StepAtOrAbove(width);
+    const int sh = StepAtOrAbove(height);
+    for (Step& s : entry.steps) {
+      if (s.width == sw && s.height == sh) step = &s;
+    }
+    if (step == nullptr) {
+      SDL_Surface* raster = Rasterise(source, entry, sw, sh);
+      if (raster == nullptr) return nullptr;
+      entry.steps.push_back({sw, sh, raster, frame_});
+      bytes_ += PixelBytes(sw, sh);
+      step = &entry.steps.back();
+    }
+  }
+  if (step == nullptr) return nullptr;
+  step->lastUsed = frame_;
+  if (step->width == width && step->height == height) return Upload(step->surface);
+
+  SDL_Surface* sized =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (sized == nullptr) return nullptr;
+  if (SDL_SoftStretchLinear(step->surface, nullptr, sized, nullptr) != 0)
+    SDL_BlitScaled(step->surface, nullptr, sized, nullptr);
+  scaled = true;
+  SDL_Texture* texture = Upload(sized);
+  SDL_FreeSurface(sized);
+  return texture;
+}
+
+SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, int width,
+                                     int height) {
   if (!IsSafeSource(source)) {
     std::fprintf(stderr, "render: art path refused: %s\n", source.c_str());
     entry.missing = true;
@@ -98,25 +180,83 @@ SDL_Texture* TextureCache::Load(const std::string& source, Entry& entry, int wid
     return nullptr;
   }
   ++loadCount_;
-  SDL_Texture* texture = surface != nullptr ? MakeTexture(renderer_, surface) : nullptr;
-  if (texture == nullptr) {
+  surface = ToArgb(surface);
+  if (surface == nullptr) {
     std::fprintf(stderr, "render: unreadable art %s (%s)\n", file.c_str(), SDL_GetError());
     entry.missing = true;
+  }
+  return surface;
+}
+
+SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (texture == nullptr) {
+    std::fprintf(stderr, "render: cannot make a texture (%s)\n", SDL_GetError());
     return nullptr;
   }
-  entry.sizes.push_back({width, height, texture, frame_});
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
 }
 
 void TextureCache::BeginFrame() {
   ++frame_;
-  if (frame_ % 30 != 0) return;  // a sweep every half second is plenty
+  // A sweep every half second is plenty for what time alone lets go.
+  if (frame_ % 30 == 0) {
+    for (auto& [source, entry] : entries_) {
+      std::erase_if(entry.sizes, [this](const Sized& s) {
+        if (frame_ - s.lastUsed <= kKeepFrames) return false;
+        SDL_DestroyTexture(s.texture);
+        bytes_ -= PixelBytes(s.width, s.height);
+        return true;
+      });
+      std::erase_if(entry.steps, [this](const Step& s) {
+        if (frame_ - s.lastUsed <= kKeepFrames) return false;
+        SDL_FreeSurface(s.surface);
+        bytes_ -= PixelBytes(s.width, s.height);
+        return true;
+      });
+    }
+  }
+  if (bytes_ > kBudgetBytes) ShrinkToBudget();
+}
+
+void TextureCache::ShrinkToBudget() {
+  // Oldest first, and never what the last frame drew: the renderer still holds those.
+  struct Candidate {
+    std::uint64_t lastUsed;
+    Entry* entry;
+    bool step;
+    int width;
+    int height;
+  };
+  std::vector<Candidate> old;
   for (auto& [source, entry] : entries_) {
-    std::erase_if(entry.sizes, [this](const Sized& s) {
-      if (frame_ - s.lastUsed <= kKeepFrames) return false;
-      SDL_DestroyTexture(s.texture);
-      return true;
-    });
+    for (const Sized& s : entry.sizes) {
+      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, false, s.width, s.height});
+    }
+    for (const Step& s : entry.steps) {
+      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, true, s.width, s.height});
+    }
+  }
+  std::sort(old.begin(), old.end(),
+            [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
+  for (const Candidate& c : old) {
+    if (bytes_ <= kBudgetBytes) break;
+    if (c.step) {
+      std::erase_if(c.entry->steps, [&](const Step& s) {
+        if (s.width != c.width || s.height != c.height) return false;
+        SDL_FreeSurface(s.surface);
+        return true;
+      });
+    } else {
+      std::erase_if(c.entry->sizes, [&](const Sized& s) {
+        if (s.width != c.width || s.height != c.height) return false;
+        SDL_DestroyTexture(s.texture);
+        return true;
+      });
+    }
+    bytes_ -= PixelBytes(c.width, c.height);
   }
 }
 

@@ -1,15 +1,26 @@
-// Art textures by path and pixel size. An SVG is rasterised once per size it is drawn at (a
-// raster costs 0.3 ms at 64 px and 4.5 ms at 512 px, far more than drawing it); a PNG is decoded
-// once at its own size and scaled when drawn. Textures not used for a while are released, so a
-// sprite whose size animates does not keep every intermediate raster alive.
+// Art textures by path and pixel size, in bounded memory.
+//
+// A sprite must be drawn from a texture of exactly its pixel size: the renderer copies one texel
+// to one pixel, which SDL does fastest and which looks the same however a frame is clipped. A
+// picture drawn at one size is rasterised from its SVG at that size (a raster costs 0.3 ms at
+// 64 px and 4.5 ms at 512 px). One whose size animates (the pet breathing, a button popping in)
+// would need a raster per frame, so it is rasterised once per step of a square-root-of-two
+// ladder, at the step just above the asked size, and that raster is scaled down to the asked
+// size: at most 1.41 times down, which keeps the thick outlines sharp. A size asked for
+// kSettleFrames frames in a row (the animation ended) gets its own raster again.
+//
+// Everything held counts against kBudgetBytes; over it, what was used longest ago goes first
+// (never what the last two frames drew). Unused for kKeepFrames, anything goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -21,6 +32,9 @@ class TextureCache {
   // Larger requests are clamped: nothing on a 640x1136 canvas needs more, and a bad size must not
   // allocate gigabytes.
   static constexpr int kMaxSize = 4096;
+  // Bytes of pixels held (textures and the rasters they are scaled from), four per pixel.
+  static constexpr std::size_t kBudgetBytes = std::size_t{24} << 20;
+  static constexpr int kSettleFrames = 8;
 
   // `renderer` must outlive the cache; `artRoot` is the folder holding "<source>.svg|.png".
   TextureCache(SDL_Renderer* renderer, std::string artRoot);
@@ -28,40 +42,69 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The texture for `source` ("ui/btn_food", no extension) at width x height pixels (clamped to
-  // 1..kMaxSize). Missing or unreadable art logs one line per path and returns nullptr for good,
-  // without touching the disk again. The pointer stays valid until kKeepFrames frames pass
-  // without it being asked for, or the cache is destroyed.
+  // The texture for `source` ("ui/btn_food", no extension), exactly width x height pixels
+  // (clamped to 1..kMaxSize). Missing or unreadable art logs one line per path and returns
+  // nullptr for good, without touching the disk again. The pointer stays valid until the second
+  // BeginFrame that follows a frame without it being asked for, or the cache is destroyed.
   SDL_Texture* Get(const std::string& source, int width, int height);
 
-  // Starts a frame: textures not asked for in the last kKeepFrames frames are released.
+  // Starts a frame: releases what has not been used for kKeepFrames, and what was used longest
+  // ago while more than kBudgetBytes are held.
   void BeginFrame();
+
+  // The size of the ladder step a raster for `size` pixels is made at: the smallest of
+  // 1, 2, 3, 4, 6, 8, 11, 16, 23, 32, 45, 64, 91, 128, 181, 256, 362, ... (powers of the square
+  // root of two, rounded) that is not below `size`, clamped to 1..kMaxSize.
+  static int StepAtOrAbove(int size);
 
   // How many times art was read from disk (rasterised or decoded) since the cache was made.
   int LoadCount() const { return loadCount_; }
-  // Textures currently held.
+  // Textures currently held (rasters kept only to scale from are not counted).
   int Size() const;
+  // Bytes of pixels held now, textures and rasters alike.
+  std::size_t Bytes() const { return bytes_; }
+  // The most bytes held at the end of any frame so far.
+  std::size_t PeakBytes() const { return peakBytes_; }
 
  private:
   struct Sized {
-    int width;
-    int height;
-    SDL_Texture* texture;
-    std::uint64_t lastUsed;
+    int width = 0;
+    int height = 0;
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastUsed = 0;
+    int streak = 0;       // frames in a row it was asked for
+    bool scaled = false;  // scaled down from a step raster rather than rasterised at its size
+  };
+  struct Step {
+    int width = 0;
+    int height = 0;
+    SDL_Surface* surface = nullptr;  // ARGB8888
+    std::uint64_t lastUsed = 0;
   };
   struct Entry {
     bool missing = false;
-    bool isPng = false;  // one texture at its own size serves every requested size
+    bool isPng = false;      // the decoded file is the one raster every size is scaled from
+    bool sizedOnce = false;  // a raster at an asked size was made: later sizes use the ladder
     std::vector<Sized> sizes;
+    std::vector<Step> steps;
   };
 
-  SDL_Texture* Load(const std::string& source, Entry& entry, int width, int height);
+  // A raster of `source` at width x height, or nullptr (logged, entry marked missing).
+  SDL_Surface* Rasterise(const std::string& source, Entry& entry, int width, int height);
+  SDL_Texture* Upload(SDL_Surface* surface);
+  // A texture at exactly width x height: its own raster the first time the source is asked for,
+  // after that scaled from a ladder step; `scaled` says which.
+  SDL_Texture* MakeSized(const std::string& source, Entry& entry, int width, int height,
+                         bool& scaled);
+  void ShrinkToBudget();
 
   SDL_Renderer* renderer_;
   std::string artRoot_;
   std::unordered_map<std::string, Entry> entries_;
   std::uint64_t frame_ = 0;
   int loadCount_ = 0;
+  std::size_t bytes_ = 0;
+  std::size_t peakBytes_ = 0;
 };
 
 }  // namespace engine
