@@ -87,7 +87,7 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
     if (s.lastUsed + 1 == frame_) ++s.streak;
     if (s.lastUsed + 1 < frame_) s.streak = 1;
     s.lastUsed = frame_;
-    if (s.scaled && !entry.isPng && s.streak >= kSettleFrames) {
+    if (s.scaled && !entry.isPng && !holdAll_ && s.streak >= kSettleFrames) {
       // The size has settled: a raster of its own is sharper than a scaled step.
       s.scaled = false;
       if (SDL_Surface* raster = Rasterise(source, entry, width, height)) {
@@ -201,6 +201,7 @@ SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
 
 void TextureCache::BeginFrame() {
   ++frame_;
+  if (holdAll_) return;
   // A sweep every half second is plenty for what time alone lets go.
   if (frame_ % 30 == 0) {
     for (auto& [source, entry] : entries_) {

@@ -33,7 +33,7 @@ class TextureCache {
   // allocate gigabytes.
   static constexpr int kMaxSize = 4096;
   // Bytes of pixels held (textures and the rasters they are scaled from), four per pixel.
-  static constexpr std::size_t kBudgetBytes = std::size_t{24} << 20;
+  static constexpr std::size_t kBudgetBytes = std::size_t{6} << 20;
   static constexpr int kSettleFrames = 8;
 
   // `renderer` must outlive the cache; `artRoot` is the folder holding "<source>.svg|.png".
@@ -51,6 +51,9 @@ class TextureCache {
   // Starts a frame: releases what has not been used for kKeepFrames, and what was used longest
   // ago while more than kBudgetBytes are held.
   void BeginFrame();
+  // From now on nothing is released or replaced before the cache is destroyed (benchmarks
+  // replaying recorded frames keep every frame's textures).
+  void HoldAll() { holdAll_ = true; }
 
   // The size of the ladder step a raster for `size` pixels is made at: the smallest of
   // 1, 2, 3, 4, 6, 8, 11, 16, 23, 32, 45, 64, 91, 128, 181, 256, 362, ... (powers of the square
@@ -105,6 +108,7 @@ class TextureCache {
   int loadCount_ = 0;
   std::size_t bytes_ = 0;
   std::size_t peakBytes_ = 0;
+  bool holdAll_ = false;
 };
 
 }  // namespace engine

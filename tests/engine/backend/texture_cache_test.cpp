@@ -56,7 +56,9 @@ TEST_F(TextureCacheTest, AnAnimatedSizeIsScaledFromAFewRasters) {
     cache.BeginFrame();
     settled = cache.Get("ball", 200, 200);
   }
-  EXPECT_EQ(cache.LoadCount(), loads + 1);  // 200 itself; its step, 256, is held already
+  // Its own raster, and the step above it again if the budget let that go meanwhile.
+  EXPECT_GT(cache.LoadCount(), loads);
+  EXPECT_LE(cache.LoadCount(), loads + 2);
   cache.BeginFrame();
   EXPECT_EQ(cache.Get("ball", 200, 200), settled);
   EXPECT_EQ(SizeOf(settled), std::pair(200, 200));
