@@ -52,9 +52,9 @@ inline std::unique_ptr<engine::OffscreenTarget> ReplayTarget(benchmark::State& s
   return target;
 }
 
-// The engine's side: one recorded frame per iteration, in order and round again. The frames
-// are drawn once before the timing, so that rasters are made outside it. With Redraw::Whole
-// the ratio to BareFramesLoop is the renderer's own overhead.
+// The engine's side: one iteration draws every recorded frame in order (the time of the whole
+// recording). The frames are drawn once before the timing, so that rasters are made outside it.
+// With Redraw::Whole the ratio to BareFramesLoop is the renderer's own overhead.
 inline void EngineFramesLoop(
     benchmark::State& state, const Frames& frames,
     engine::SdlRenderer::Redraw redraw = engine::SdlRenderer::Redraw::Damaged) {
@@ -64,21 +64,22 @@ inline void EngineFramesLoop(
   renderer.SetRedraw(redraw);
   for (const engine::DrawList& list : frames)
     renderer.Draw(list);
-  std::size_t i = 0;
   double pixels = 0;
   double skipped = 0;
   for (auto _ : state) {
-    renderer.Draw(frames[i]);
-    SDL_RenderPresent(target->Raw());
-    pixels += static_cast<double>(renderer.LastStats().pixels);
-    skipped += renderer.LastStats().skipped ? 1 : 0;
-    i = (i + 1) % frames.size();
+    for (const engine::DrawList& list : frames) {
+      renderer.Draw(list);
+      SDL_RenderPresent(target->Raw());
+      pixels += static_cast<double>(renderer.LastStats().pixels);
+      skipped += renderer.LastStats().skipped ? 1 : 0;
+    }
   }
-  const double n = static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations() * frames.size());
   const double whole = static_cast<double>(target->Width()) * target->Height();
   state.counters["redrawn"] = n > 0 ? pixels / n / whole : 0;  // share of the output per frame
   state.counters["skipped"] = n > 0 ? skipped / n : 0;         // share of frames not drawn
   state.counters["texMiB"] = static_cast<double>(renderer.Textures().PeakBytes()) / (1 << 20);
+  state.counters["frames"] = static_cast<double>(frames.size());
 }
 
 // The yardstick: the same frames, each drawn whole with bare SDL calls from textures that a
@@ -90,16 +91,17 @@ inline void BareFramesLoop(benchmark::State& state, const Frames& frames) {
   renderer.Textures().HoldAll();
   renderer.Texts().HoldAll();
   renderer.SetRedraw(engine::SdlRenderer::Redraw::Whole);
+  renderer.SetResampleTurned(false);  // plain SDL turns sprites with triangles
   std::vector<std::vector<SDL_Texture*>> textures;
   for (const engine::DrawList& list : frames) {
     renderer.Draw(list);
     textures.push_back(renderer.LastTextures());
   }
-  std::size_t i = 0;
   for (auto _ : state) {
-    engine::ReplayBare(target->Raw(), textures[i], frames[i]);
-    SDL_RenderPresent(target->Raw());
-    i = (i + 1) % frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      engine::ReplayBare(target->Raw(), textures[i], frames[i]);
+      SDL_RenderPresent(target->Raw());
+    }
   }
 }
 

@@ -80,13 +80,13 @@ void BM_RoomWashing(benchmark::State& state) {
 void BM_RoomWashingBare(benchmark::State& state) {
   bench::BareFramesLoop(state, Recorded(state, "washing"));
 }
-BENCHMARK(BM_RoomIdle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomIdleBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomIdleWhole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomBall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomBallBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomWashing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomWashingBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomIdleBare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomIdleWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomBall)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomBallBare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomWashing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoomWashingBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

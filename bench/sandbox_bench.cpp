@@ -32,12 +32,12 @@ const bench::Frames& Recorded(benchmark::State& state) {
 void BM_SandboxFrame(benchmark::State& state) {
   bench::EngineFramesLoop(state, Recorded(state));
 }
-BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SandboxBareReplay(benchmark::State& state) {
   bench::BareFramesLoop(state, Recorded(state));
 }
-BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SandboxStaticFrame(benchmark::State& state) {
   Sandbox sandbox;

@@ -203,6 +203,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
 
 SdlRenderer::~SdlRenderer() {
   SDL_DelEventWatch(&SdlRenderer::WatchEvents, this);
+  for (const TurnedTexture& t : turned_)
+    SDL_DestroyTexture(t.texture);
   if (target_ != nullptr) SDL_DestroyTexture(target_);
 }
 
@@ -272,6 +274,26 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
       p.texture = textures_.Get(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
                                 static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
       if (p.texture == nullptr) return p;
+      if (item.rotation != 0 && keep_ == Keep::Output && resampleTurned_) {
+        const TurnedQuad quad{p.x,      p.y,           p.w,           p.h,    p.pivotX,
+                              p.pivotY, item.rotation, item.mirrored, item.uv};
+        SDL_Surface* picture =
+            textures_.Picture(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
+                              static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
+        SDL_Texture* upright = picture != nullptr ? Turned(item.source, picture, quad) : nullptr;
+        if (upright != nullptr) {
+          const PixelRect box = TurnedBounds(quad);
+          p.texture = upright;
+          p.upright = true;
+          p.x = static_cast<float>(box.x);
+          p.y = static_cast<float>(box.y);
+          p.w = static_cast<float>(box.w);
+          p.h = static_cast<float>(box.h);
+          p.uv = {0, 0, 1, 1};
+          p.bounds = Intersect(Covering(p.x, p.y, p.x + p.w, p.y + p.h), p.clip);
+          return p;
+        }
+      }
       if (item.rotation == 0) {
         // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
         // where a scaled copy would resample differently inside each damaged rectangle.
@@ -344,12 +366,45 @@ void SdlRenderer::Emit(const DrawItem& item, const Placed& placed) {
                      (item.kind == DrawItem::Kind::Sprite && item.source.empty());
   if (!solid && placed.texture == nullptr) return;
   const Quad q{{placed.x, placed.y, placed.w, placed.h},
-               item.rotation,
+               placed.upright ? 0 : item.rotation,
                {placed.pivotX, placed.pivotY},
                placed.uv,
                ToSdl(item.color),
-               item.mirrored};
+               !placed.upright && item.mirrored};
   EmitQuad(renderer_, placed.texture, q);
+}
+
+SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
+                                 const TurnedQuad& quad) {
+  const auto same = [&](const TurnedTexture& t) {
+    const TurnedQuad& a = t.quad;
+    return t.picture == picture && a.x == quad.x && a.y == quad.y && a.w == quad.w &&
+           a.h == quad.h && a.pivotX == quad.pivotX && a.pivotY == quad.pivotY &&
+           a.rotation == quad.rotation && a.mirrored == quad.mirrored && a.uv == quad.uv &&
+           t.source == source;
+  };
+  for (TurnedTexture& t : turned_) {
+    if (!same(t)) continue;
+    t.lastUsed = frame_;
+    return t.texture;
+  }
+  SDL_Surface* upright = TurnPicture(picture, quad);
+  if (upright == nullptr) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, upright);
+  SDL_FreeSurface(upright);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  turned_.push_back({source, picture, quad, texture, frame_});
+  return texture;
+}
+
+// What this frame did not draw goes; what it drew stays for LastTextures and the next frame.
+void SdlRenderer::ReleaseUnusedTurned() {
+  std::erase_if(turned_, [this](const TurnedTexture& t) {
+    if (t.lastUsed == frame_) return false;
+    SDL_DestroyTexture(t.texture);
+    return true;
+  });
 }
 
 std::vector<PixelRect> SdlRenderer::Damage(const DrawList& list) const {
@@ -440,6 +495,7 @@ void SdlRenderer::EndTarget() {
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+  ++frame_;
   UpdateMapping();
   textures_.BeginFrame();
   texts_.BeginFrame();
@@ -475,6 +531,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (keep_ == Keep::Target) EndTarget();
 
+  ReleaseUnusedTurned();
   lastTextures_.resize(placed_.size());
   for (std::size_t i = 0; i < placed_.size(); ++i)
     lastTextures_[i] = placed_[i].texture;

@@ -19,9 +19,11 @@
 #include "engine/backend/sdl/canvas_mapping.h"
 #include "engine/backend/sdl/text_cache.h"
 #include "engine/backend/sdl/texture_cache.h"
+#include "engine/backend/sdl/turned_sprite.h"
 #include "engine/ui/draw_list.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 union SDL_Event;
 
@@ -70,6 +72,10 @@ class SdlRenderer {
   // The next Draw redraws the whole output (the caller knows the pixels are gone).
   void Invalidate() { invalid_ = true; }
   void SetRedraw(Redraw redraw) { redraw_ = redraw; }
+  // Software renderers draw a turned sprite as an upright picture of it resampled once (see
+  // turned_sprite.h) rather than as two triangles; off, they use triangles like GPU ones. The
+  // benchmark's bare replay needs unturned textures, hence the switch.
+  void SetResampleTurned(bool on) { resampleTurned_ = on; }
   Keep Keeping() const { return keep_; }
   const FrameStats& LastStats() const { return stats_; }
 
@@ -92,6 +98,7 @@ class SdlRenderer {
   // One item as it is drawn this frame, in output pixels.
   struct Placed {
     SDL_Texture* texture = nullptr;
+    bool upright = false;              // a turned sprite resampled upright: drawn without rotation
     float x = 0, y = 0, w = 0, h = 0;  // the quad before rotation
     float pivotX = 0, pivotY = 0;
     Rect uv;
@@ -100,6 +107,9 @@ class SdlRenderer {
   };
 
   Placed Place(const DrawItem& item, const PixelRect& canvas);
+  // The upright picture of a turned sprite, kept while the same quad is drawn frame after frame.
+  SDL_Texture* Turned(const std::string& source, SDL_Surface* picture, const TurnedQuad& quad);
+  void ReleaseUnusedTurned();
   void Emit(const DrawItem& item, const Placed& placed);
   // The rectangles to redraw, from the last frame's items and this one's.
   std::vector<PixelRect> Damage(const DrawList& list) const;
@@ -124,6 +134,16 @@ class SdlRenderer {
   int targetWidth_ = 0;
   int targetHeight_ = 0;
   // Set from SDL's event watch, which may run on the thread that queued the event.
+  struct TurnedTexture {
+    std::string source;
+    SDL_Surface* picture;
+    TurnedQuad quad;
+    SDL_Texture* texture;
+    std::uint64_t lastUsed;
+  };
+  std::vector<TurnedTexture> turned_;
+  std::uint64_t frame_ = 0;
+  bool resampleTurned_ = true;
   std::atomic<bool> invalid_{false};
   std::uint32_t windowId_ = 0;  // 0 for a renderer without a window
   FrameStats stats_;

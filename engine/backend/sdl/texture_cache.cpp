@@ -54,7 +54,30 @@ SDL_Surface* ToArgb(SDL_Surface* surface) {
   return converted;
 }
 
+// Scales `surface` (ARGB8888) to exactly width x height, freeing it; nullptr when memory runs
+// out.
+SDL_Surface* StretchTo(SDL_Surface* surface, int width, int height) {
+  SDL_Surface* sized =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (sized != nullptr && SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) != 0)
+    SDL_BlitScaled(surface, nullptr, sized, nullptr);
+  SDL_FreeSurface(surface);
+  return sized;
+}
+
 }  // namespace
+
+// The size to ask the rasteriser for so that its proportional fit covers width x height.
+int TextureCache::CoverWidth(const Entry& entry, int width, int height) {
+  if (entry.aspect <= 0) return width;
+  return std::clamp(static_cast<int>(std::ceil(static_cast<float>(height) * entry.aspect)), width,
+                    kMaxSize);
+}
+int TextureCache::CoverHeight(const Entry& entry, int width, int height) {
+  if (entry.aspect <= 0) return height;
+  return std::clamp(static_cast<int>(std::ceil(static_cast<float>(width) / entry.aspect)), height,
+                    kMaxSize);
+}
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string artRoot)
     : renderer_(renderer), artRoot_(std::move(artRoot)) {}
@@ -125,35 +148,51 @@ SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, in
     bytes_ += PixelBytes(raster->w, raster->h);
   }
 
-  // A PNG has the one raster it was decoded at; an SVG one per ladder step.
-  Step* step = entry.isPng && !entry.steps.empty() ? &entry.steps.front() : nullptr;
-  if (!entry.isPng) {
-    const int sw = StepAtOrAbove(width);
-    const int sh = StepAtOrAbove(height);
-    for (Step& s : entry.steps) {
-      if (s.width == sw && s.height == sh) step = &s;
-    }
-    if (step == nullptr) {
-      SDL_Surface* raster = Rasterise(source, entry, sw, sh);
-      if (raster == nullptr) return nullptr;
-      entry.steps.push_back({sw, sh, raster, frame_});
-      bytes_ += PixelBytes(sw, sh);
-      step = &entry.steps.back();
-    }
-  }
+  Step* step = StepFor(source, entry, width, height);
   if (step == nullptr) return nullptr;
-  step->lastUsed = frame_;
   if (step->width == width && step->height == height) return Upload(step->surface);
 
-  SDL_Surface* sized =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* copy = SDL_DuplicateSurface(step->surface);
+  SDL_Surface* sized = copy != nullptr ? StretchTo(copy, width, height) : nullptr;
   if (sized == nullptr) return nullptr;
-  if (SDL_SoftStretchLinear(step->surface, nullptr, sized, nullptr) != 0)
-    SDL_BlitScaled(step->surface, nullptr, sized, nullptr);
   scaled = true;
   SDL_Texture* texture = Upload(sized);
   SDL_FreeSurface(sized);
   return texture;
+}
+
+TextureCache::Step* TextureCache::StepFor(const std::string& source, Entry& entry, int width,
+                                          int height) {
+  // A PNG has the one raster it was decoded at; an SVG one per ladder step.
+  if (entry.isPng) {
+    if (entry.steps.empty()) return nullptr;
+    entry.steps.front().lastUsed = frame_;
+    return &entry.steps.front();
+  }
+  const int sw = StepAtOrAbove(width);
+  const int sh = StepAtOrAbove(height);
+  for (Step& s : entry.steps) {
+    if (s.width == sw && s.height == sh) {
+      s.lastUsed = frame_;
+      return &s;
+    }
+  }
+  // A source not seen before may turn out to be a PNG here: it keeps its own size.
+  SDL_Surface* raster = Rasterise(source, entry, sw, sh);
+  if (raster == nullptr) return nullptr;
+  entry.steps.push_back({raster->w, raster->h, raster, frame_});
+  bytes_ += PixelBytes(raster->w, raster->h);
+  peakBytes_ = std::max(peakBytes_, bytes_);
+  return &entry.steps.back();
+}
+
+SDL_Surface* TextureCache::Picture(const std::string& source, int width, int height) {
+  width = std::clamp(width, 1, kMaxSize);
+  height = std::clamp(height, 1, kMaxSize);
+  Entry& entry = entries_[source];
+  if (entry.missing) return nullptr;
+  Step* step = StepFor(source, entry, width, height);
+  return step != nullptr ? step->surface : nullptr;
 }
 
 SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, int width,
@@ -169,7 +208,8 @@ SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, in
   std::string file;
   if (std::filesystem::is_regular_file(base + ".svg", ec)) {
     file = base + ".svg";
-    surface = RasteriseSvg(file, width, height);
+    surface =
+        RasteriseSvg(file, CoverWidth(entry, width, height), CoverHeight(entry, width, height));
   } else if (std::filesystem::is_regular_file(base + ".png", ec)) {
     file = base + ".png";
     entry.isPng = true;
@@ -181,6 +221,21 @@ SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, in
   }
   ++loadCount_;
   surface = ToArgb(surface);
+  const bool first = entry.aspect <= 0;
+  if (surface != nullptr && first)
+    entry.aspect = static_cast<float>(surface->w) / static_cast<float>(surface->h);
+  if (surface != nullptr && !entry.isPng && (surface->w != width || surface->h != height)) {
+    // The rasteriser keeps the picture's proportions and fits it inside the size asked for. A
+    // quad of other proportions (a squash) needs it stretched: rasterise large enough to cover
+    // the quad, then scale down to exactly its size.
+    if (first && (surface->w < width || surface->h < height)) {
+      SDL_FreeSurface(surface);
+      ++loadCount_;
+      surface = ToArgb(
+          RasteriseSvg(file, CoverWidth(entry, width, height), CoverHeight(entry, width, height)));
+    }
+    if (surface != nullptr) surface = StretchTo(surface, width, height);
+  }
   if (surface == nullptr) {
     std::fprintf(stderr, "render: unreadable art %s (%s)\n", file.c_str(), SDL_GetError());
     entry.missing = true;
@@ -202,6 +257,15 @@ SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
 void TextureCache::BeginFrame() {
   ++frame_;
   if (holdAll_) return;
+  // A picture whose size animates leaves a scaled texture behind every frame.
+  for (auto& [source, entry] : entries_) {
+    std::erase_if(entry.sizes, [this](const Sized& s) {
+      if (!s.scaled || s.lastUsed + 1 >= frame_) return false;
+      SDL_DestroyTexture(s.texture);
+      bytes_ -= PixelBytes(s.width, s.height);
+      return true;
+    });
+  }
   // A sweep every half second is plenty for what time alone lets go.
   if (frame_ % 30 == 0) {
     for (auto& [source, entry] : entries_) {
@@ -219,7 +283,15 @@ void TextureCache::BeginFrame() {
       });
     }
   }
-  if (bytes_ > kBudgetBytes) ShrinkToBudget();
+  if (bytes_ > BudgetBytes()) ShrinkToBudget();
+}
+
+std::size_t TextureCache::BudgetBytes() const {
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return kMinBudgetBytes;
+  return std::clamp(PixelBytes(std::max(w, 0), std::max(h, 0)) * kScreensOfArt, kMinBudgetBytes,
+                    kMaxBudgetBytes);
 }
 
 void TextureCache::ShrinkToBudget() {
@@ -242,8 +314,9 @@ void TextureCache::ShrinkToBudget() {
   }
   std::sort(old.begin(), old.end(),
             [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
+  const std::size_t budget = BudgetBytes();
   for (const Candidate& c : old) {
-    if (bytes_ <= kBudgetBytes) break;
+    if (bytes_ <= budget) break;
     if (c.step) {
       std::erase_if(c.entry->steps, [&](const Step& s) {
         if (s.width != c.width || s.height != c.height) return false;

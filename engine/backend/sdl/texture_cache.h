@@ -9,8 +9,10 @@
 // size: at most 1.41 times down, which keeps the thick outlines sharp. A size asked for
 // kSettleFrames frames in a row (the animation ended) gets its own raster again.
 //
-// Everything held counts against kBudgetBytes; over it, what was used longest ago goes first
-// (never what the last two frames drew). Unused for kKeepFrames, anything goes.
+// Everything held counts against a budget of kScreensOfArt outputs' worth of pixels; over it,
+// what was used longest ago goes first (never what the last two frames drew). A scaled texture
+// is cheap to make again and goes once a frame passes without it; unused for kKeepFrames,
+// anything goes.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +34,12 @@ class TextureCache {
   // Larger requests are clamped: nothing on a 640x1136 canvas needs more, and a bad size must not
   // allocate gigabytes.
   static constexpr int kMaxSize = 4096;
-  // Bytes of pixels held (textures and the rasters they are scaled from), four per pixel.
-  static constexpr std::size_t kBudgetBytes = std::size_t{6} << 20;
+  // The budget for pixels held (textures and the rasters they are scaled from): this many times
+  // the output's own pixels, within kMinBudgetBytes..kMaxBudgetBytes. A 450x800 window gets
+  // 8.2 MiB, which holds the room's art at that size.
+  static constexpr int kScreensOfArt = 6;
+  static constexpr std::size_t kMinBudgetBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMaxBudgetBytes = std::size_t{64} << 20;
   static constexpr int kSettleFrames = 8;
 
   // `renderer` must outlive the cache; `artRoot` is the folder holding "<source>.svg|.png".
@@ -48,8 +54,13 @@ class TextureCache {
   // BeginFrame that follows a frame without it being asked for, or the cache is destroyed.
   SDL_Texture* Get(const std::string& source, int width, int height);
 
-  // Starts a frame: releases what has not been used for kKeepFrames, and what was used longest
-  // ago while more than kBudgetBytes are held.
+  // The raster a picture at width x height pixels is scaled from (ARGB8888, at least that size
+  // up to the next ladder step; a PNG's own pixels), for drawing it some other way than as a
+  // texture. nullptr as Get. Valid as long as a texture from Get would be.
+  SDL_Surface* Picture(const std::string& source, int width, int height);
+
+  // Starts a frame: releases scaled textures the last frame did not use, what has not been used
+  // for kKeepFrames, and what was used longest ago while more than BudgetBytes are held.
   void BeginFrame();
   // From now on nothing is released or replaced before the cache is destroyed (benchmarks
   // replaying recorded frames keep every frame's textures).
@@ -66,8 +77,10 @@ class TextureCache {
   int Size() const;
   // Bytes of pixels held now, textures and rasters alike.
   std::size_t Bytes() const { return bytes_; }
-  // The most bytes held at the end of any frame so far.
+  // The most bytes held at any time so far.
   std::size_t PeakBytes() const { return peakBytes_; }
+  // The budget for the renderer's output as it is now.
+  std::size_t BudgetBytes() const;
 
  private:
   struct Sized {
@@ -88,17 +101,23 @@ class TextureCache {
     bool missing = false;
     bool isPng = false;      // the decoded file is the one raster every size is scaled from
     bool sizedOnce = false;  // a raster at an asked size was made: later sizes use the ladder
+    float aspect = 0;        // the picture's width over its height, once a raster showed it
     std::vector<Sized> sizes;
     std::vector<Step> steps;
   };
 
-  // A raster of `source` at width x height, or nullptr (logged, entry marked missing).
+  static int CoverWidth(const Entry& entry, int width, int height);
+  static int CoverHeight(const Entry& entry, int width, int height);
+  // A raster of `source` at exactly width x height (a PNG: its own size), or nullptr (logged,
+  // entry marked missing).
   SDL_Surface* Rasterise(const std::string& source, Entry& entry, int width, int height);
   SDL_Texture* Upload(SDL_Surface* surface);
   // A texture at exactly width x height: its own raster the first time the source is asked for,
   // after that scaled from a ladder step; `scaled` says which.
   SDL_Texture* MakeSized(const std::string& source, Entry& entry, int width, int height,
                          bool& scaled);
+  // The ladder step for width x height (the PNG's one raster), made when missing.
+  Step* StepFor(const std::string& source, Entry& entry, int width, int height);
   void ShrinkToBudget();
 
   SDL_Renderer* renderer_;

@@ -70,10 +70,40 @@ TEST_F(TextureCacheTest, HoldsNoMoreThanItsBudgetBeyondTheLastTwoFrames) {
     cache.BeginFrame();
     const int size = 600 + (frame * 7) % 400;
     ASSERT_NE(cache.Get("panel", size, size), nullptr);
-    // Two frames of these are at most 2 x 1000 x 1000 x 4 bytes.
-    EXPECT_LE(cache.Bytes(), TextureCache::kBudgetBytes + (std::size_t{8} << 20)) << frame;
+    // The last two frames may hold two sizes (up to 1000 x 1000 x 4 bytes each) and the two
+    // ladder steps they are scaled from (724 and 1024 pixels square): about 14 MiB.
+    EXPECT_LE(cache.Bytes(), cache.BudgetBytes() + (std::size_t{15} << 20)) << frame;
   }
   EXPECT_GE(cache.PeakBytes(), cache.Bytes());
+}
+
+// The rasteriser keeps a picture's proportions; a quad of other proportions (a squash, a wide
+// button) must still be covered edge to edge, at exactly its size, however it was made.
+TEST_F(TextureCacheTest, AQuadOfOtherProportionsIsFilled) {
+  DrawList list;
+  DrawItem wide;
+  wide.kind = DrawItem::Kind::Sprite;
+  wide.source = "quadrants";
+  wide.rect = {100, 100, 128, 64};
+  DrawItem tall = wide;
+  tall.rect = {300, 100, 40, 90};
+  list.items = {wide, tall};
+  for (int frame = 0; frame < 2; ++frame) {  // its own raster, then one scaled from a step
+    target_->Draw(list);
+    for (const DrawItem& item : list.items) {
+      const Rect& r = item.rect;
+      // Pixel rows run down from the top; the green quarter is the upper right one.
+      const int right = static_cast<int>(r.x + r.w * 0.9f);
+      const int upper = static_cast<int>(1136 - (r.y + r.h * 0.9f));
+      const Pixel p = *target_->ReadPixel(right, upper);
+      EXPECT_TRUE(p.g > 200 && p.r < 60 && p.b < 60) << r.w << "x" << r.h << " frame " << frame;
+    }
+    list.items[0].rect.w += 10;
+    list.items[1].rect.h += 10;
+  }
+  for (SDL_Texture* texture : target_->Renderer().LastTextures())
+    EXPECT_NE(texture, nullptr);
+  EXPECT_EQ(SizeOf(target_->Renderer().LastTextures()[0]), std::pair(138, 64));
 }
 
 // A scaled step shows the same picture as a raster made at the size: the quarters keep their
