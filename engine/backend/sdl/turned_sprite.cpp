@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace engine {
@@ -48,6 +49,32 @@ PixelRect TurnedBounds(const TurnedQuad& q) {
   return {left, top, static_cast<int>(std::ceil(x1)) - left, static_cast<int>(std::ceil(y1)) - top};
 }
 
+namespace {
+
+// Bilinear mix of four texels (ARGB, straight alpha) with weights in 1/65536, mixed with their
+// alphas so that transparent texels lend no colour to the edges.
+std::uint32_t Mix(const std::uint32_t texels[4], const std::uint32_t weights[4]) {
+  std::uint64_t a = 0, r = 0, g = 0, b = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint32_t p = texels[k];
+    const std::uint64_t wa = static_cast<std::uint64_t>(p >> 24) * weights[k];
+    a += wa;
+    r += ((p >> 16) & 0xff) * wa;
+    g += ((p >> 8) & 0xff) * wa;
+    b += (p & 0xff) * wa;
+  }
+  if (a < 32768) return 0;
+  const double inv = 1.0 / static_cast<double>(a);
+  const auto channel = [inv](std::uint64_t v) {
+    return std::min<std::uint32_t>(static_cast<std::uint32_t>(static_cast<double>(v) * inv + 0.5),
+                                   255);
+  };
+  return static_cast<std::uint32_t>((a + 32768) >> 16) << 24 | channel(r) << 16 | channel(g) << 8 |
+         channel(b);
+}
+
+}  // namespace
+
 SDL_Surface* TurnPicture(SDL_Surface* picture, const TurnedQuad& q) {
   const PixelRect box = TurnedBounds(q);
   if (box.Empty() || box.w > kMaxSide || box.h > kMaxSide || picture == nullptr ||
@@ -59,8 +86,6 @@ SDL_Surface* TurnPicture(SDL_Surface* picture, const TurnedQuad& q) {
   const Turn t = TurnOf(q.rotation);
   const int pw = picture->w;
   const int ph = picture->h;
-  // Output pixel centre -> unturned quad -> texel coordinates, all affine: step per pixel.
-  // Unturned offset from the pivot: (dx, dy) = (rx c - ry s, rx s + ry c).
   const float u0 = q.mirrored ? q.uv.x + q.uv.w : q.uv.x;
   const float du = q.mirrored ? -q.uv.w : q.uv.w;
   const float v0 = 1 - q.uv.y - q.uv.h;                // top of the shown part, y down
@@ -75,54 +100,59 @@ SDL_Surface* TurnPicture(SDL_Surface* picture, const TurnedQuad& q) {
   const int yMin = std::max(0, static_cast<int>(std::floor(v0 * static_cast<float>(ph) + 0.5f)));
   const int yMax = std::min(
       ph - 1, static_cast<int>(std::ceil((v0 + q.uv.h) * static_cast<float>(ph) - 0.5f)) - 1);
-  const auto* src = static_cast<const std::uint8_t*>(picture->pixels);
-  const int pitch = picture->pitch;
+  const auto texel = [&](int x, int y) -> std::uint32_t {
+    if (x < xMin || y < yMin || x > xMax || y > yMax) return 0;
+    std::uint32_t p = 0;
+    std::memcpy(&p, static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch + x * 4,
+                4);
+    return p;
+  };
 
+  // Output pixel centre -> unturned quad -> texel (centres at whole numbers): affine, so each
+  // column adds a constant step, kept in 16.16 fixed point.
+  constexpr float kOne = 65536.0f;
+  const auto stepX = static_cast<std::int64_t>(std::lround(t.c * sx * kOne));
+  const auto stepY = static_cast<std::int64_t>(std::lround(t.s * sy * kOne));
   for (int row = 0; row < box.h; ++row) {
     auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
                                                  row * out->pitch);
     const float ry = static_cast<float>(box.y + row) + 0.5f - q.pivotY;
-    float rx = static_cast<float>(box.x) + 0.5f - q.pivotX;
-    for (int col = 0; col < box.w; ++col, rx += 1) {
-      const float lx = q.pivotX + rx * t.c - ry * t.s - q.x;  // inside the quad: 0..w
-      const float ly = q.pivotY + rx * t.s + ry * t.c - q.y;  // 0..h
-      // Texel space, with texel centres at whole numbers.
-      const float tx = u0 * static_cast<float>(pw) + lx * sx - 0.5f;
-      const float ty = v0 * static_cast<float>(ph) + ly * sy - 0.5f;
-      if (lx < -1 || ly < -1 || lx > q.w + 1 || ly > q.h + 1) {
+    const float rx = static_cast<float>(box.x) + 0.5f - q.pivotX;
+    const float lx = q.pivotX + rx * t.c - ry * t.s - q.x;
+    const float ly = q.pivotY + rx * t.s + ry * t.c - q.y;
+    auto tx = static_cast<std::int64_t>(
+        std::llround((u0 * static_cast<float>(pw) + lx * sx - 0.5f) * kOne));
+    auto ty = static_cast<std::int64_t>(
+        std::llround((v0 * static_cast<float>(ph) + ly * sy - 0.5f) * kOne));
+    for (int col = 0; col < box.w; ++col, tx += stepX, ty += stepY) {
+      const int ix = static_cast<int>(tx >> 16);
+      const int iy = static_cast<int>(ty >> 16);
+      if (ix < xMin - 1 || iy < yMin - 1 || ix > xMax || iy > yMax) {
         dst[col] = 0;
         continue;
       }
-      const float fx = std::floor(tx);
-      const float fy = std::floor(ty);
-      const int ix = static_cast<int>(fx);
-      const int iy = static_cast<int>(fy);
-      const float ax = tx - fx;
-      const float ay = ty - fy;
-      float acc[4] = {0, 0, 0, 0};  // premultiplied b, g, r and alpha
-      const float weights[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
-      for (int k = 0; k < 4; ++k) {
-        const int px = ix + (k & 1);
-        const int py = iy + (k >> 1);
-        if (px < xMin || py < yMin || px > xMax || py > yMax) continue;
-        std::uint32_t texel = 0;
-        SDL_memcpy(&texel, src + py * pitch + px * 4, 4);
-        const float a = static_cast<float>(texel >> 24) * weights[k];
-        acc[0] += static_cast<float>(texel & 0xff) * a;
-        acc[1] += static_cast<float>((texel >> 8) & 0xff) * a;
-        acc[2] += static_cast<float>((texel >> 16) & 0xff) * a;
-        acc[3] += a;
+      std::uint32_t four[4];
+      if (ix >= xMin && iy >= yMin && ix < xMax && iy < yMax) {
+        const auto* top =
+            static_cast<const std::uint8_t*>(picture->pixels) + iy * picture->pitch + ix * 4;
+        std::memcpy(four, top, 8);
+        std::memcpy(four + 2, top + picture->pitch, 8);
+        // Flat art: most samples sit among four equal texels.
+        if (four[0] == four[1] && four[0] == four[2] && four[0] == four[3]) {
+          dst[col] = four[0];
+          continue;
+        }
+      } else {
+        four[0] = texel(ix, iy);
+        four[1] = texel(ix + 1, iy);
+        four[2] = texel(ix, iy + 1);
+        four[3] = texel(ix + 1, iy + 1);
       }
-      if (acc[3] <= 0.5f) {
-        dst[col] = 0;
-        continue;
-      }
-      const float inv = 1.0f / acc[3];
-      const auto channel = [](float v) {
-        return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-      };
-      dst[col] = channel(acc[0] * inv) | channel(acc[1] * inv) << 8 | channel(acc[2] * inv) << 16 |
-                 channel(acc[3]) << 24;
+      const auto fx = static_cast<std::uint32_t>((tx >> 8) & 0xff);
+      const auto fy = static_cast<std::uint32_t>((ty >> 8) & 0xff);
+      const std::uint32_t weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy,
+                                        fx * fy};
+      dst[col] = Mix(four, weights);
     }
   }
   return out;
