@@ -49,6 +49,7 @@ DrawList Base() {
                 Label("Score 12", {50, 700, 300, 60}),
                 Solid({400, 800, 150, 40}, {1, 0, 0, 0.5f})};
   list.items[3].clip = Rect{300, 300, 120, 120};
+  list.items[2].rotation = -12;
   list.items[5].rotation = 25;
   return list;
 }
@@ -95,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
                     Change{"Clip", [](DrawList& l) { l.items[3].clip->w += 30; }},
                     Change{"Scroll", [](DrawList& l) { l.items[3].rect.x -= 25; }},
-                    Change{"Turn", [](DrawList& l) { l.items[5].rotation += 40; }},
+                    Change{"Turn",
+                           [](DrawList& l) {
+                             l.items[5].rotation += 40;
+                             l.items[2].rotation += 7.5f;
+                           }},
                     Change{"Mirror",
                            [](DrawList& l) { l.items[2].mirrored = !l.items[2].mirrored; }},
                     Change{"Fill",
