@@ -32,7 +32,7 @@ def run_benchmark(program, reps):
         if b.get("aggregate_name") != "median":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        name = b["run_name"]
+        name = b["run_name"].split("/")[0]
         medians[name] = b["cpu_time"] * scale
         counters[name] = {k: v for k, v in b.items() if k in ("redrawn", "skipped", "texMiB")}
     return medians, counters

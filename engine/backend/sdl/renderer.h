@@ -77,6 +77,9 @@ class SdlRenderer {
   // benchmark's bare replay needs unturned textures, hence the switch.
   void SetResampleTurned(bool on) { resampleTurned_ = on; }
   Keep Keeping() const { return keep_; }
+  // Overrides what was chosen from the renderer's kind. Output is only right for software
+  // renderers; tests use Target on one to check the path GPU renderers take.
+  void SetKeeping(Keep keep) { keep_ = keep; }
   const FrameStats& LastStats() const { return stats_; }
 
   // The letterbox as of the last Draw or UpdateMapping.

@@ -63,21 +63,26 @@ struct Change {
 class PartialRedrawSteps : public testing::TestWithParam<Change> {};
 
 TEST_P(PartialRedrawSteps, EndsAsAWholeRedraw) {
-  auto damaged = OffscreenTarget::Create(BK_FIXTURES "/render");
-  auto whole = OffscreenTarget::Create(BK_FIXTURES "/render");
-  ASSERT_TRUE(damaged && whole);
-  whole->Renderer().SetRedraw(SdlRenderer::Redraw::Whole);
-  DrawList list = Base();
-  // Each change three times over, so that one applied to an already changed frame counts too.
-  for (int step = 0; step < 4; ++step) {
-    if (step > 0) GetParam().apply(list);
-    damaged->Draw(list);
-    whole->Draw(list);
-    const auto at = damaged->FirstDifference(*whole);
-    EXPECT_FALSE(at) << "step " << step << ": first stale pixel at (" << at->first << ", "
-                     << at->second << ")";
+  // Software renderers keep the frame in their output; GPU ones in a target texture.
+  for (const SdlRenderer::Keep keep : {SdlRenderer::Keep::Output, SdlRenderer::Keep::Target}) {
+    auto damaged = OffscreenTarget::Create(BK_FIXTURES "/render");
+    auto whole = OffscreenTarget::Create(BK_FIXTURES "/render");
+    ASSERT_TRUE(damaged && whole);
+    damaged->Renderer().SetKeeping(keep);
+    whole->Renderer().SetKeeping(keep);  // turned sprites are drawn by the same method
+    whole->Renderer().SetRedraw(SdlRenderer::Redraw::Whole);
+    DrawList list = Base();
+    // Each change three times over, so that one applied to an already changed frame counts too.
+    for (int step = 0; step < 4; ++step) {
+      if (step > 0) GetParam().apply(list);
+      damaged->Draw(list);
+      whole->Draw(list);
+      const auto at = damaged->FirstDifference(*whole);
+      EXPECT_FALSE(at) << "keeping " << static_cast<int>(keep) << ", step " << step
+                       << ": first stale pixel at (" << at->first << ", " << at->second << ")";
+    }
+    EXPECT_EQ(damaged->Renderer().LastStats().whole, GetParam().redrawsAll);
   }
-  EXPECT_EQ(damaged->Renderer().LastStats().whole, GetParam().redrawsAll);
 }
 
 INSTANTIATE_TEST_SUITE_P(
