@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/background_mixer.h"
 
-#include <chrono>
+#include <SDL.h>
+
 #include <cstdio>
 
 #include "engine/audio/clip_header.h"
@@ -9,22 +10,30 @@
 
 namespace engine {
 
-BackgroundMixer::BackgroundMixer()
-    : opening_(std::async(std::launch::async, []() -> std::unique_ptr<AudioBackend> {
-        return SdlMixerBackend::Open();
-      })) {}
+BackgroundMixer::BackgroundMixer() {
+  worker_ = SDL_CreateThread(&BackgroundMixer::OpenOnWorker, "audio-open", this);
+  // Without a thread the device is opened here, as it was before there was a worker.
+  if (worker_ == nullptr) OpenOnWorker(this);
+}
 
 BackgroundMixer::~BackgroundMixer() {
   // The open must not outlive us: SDL's audio would stay up with nobody to close it.
-  if (opening_.valid()) opening_.wait();
+  if (worker_ != nullptr) SDL_WaitThread(worker_, nullptr);
+}
+
+int BackgroundMixer::OpenOnWorker(void* self) {
+  auto* mixer = static_cast<BackgroundMixer*>(self);
+  mixer->opened_ = SdlMixerBackend::Open();
+  mixer->done_ = true;
+  return 0;
 }
 
 AudioBackend* BackgroundMixer::Backend(bool wait) {
   if (backend_) return backend_.get();
-  if (!opening_.valid()) return nullptr;
-  if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return nullptr;
-  backend_ = opening_.get();
+  if (!wait && !done_) return nullptr;
+  if (worker_ != nullptr) SDL_WaitThread(worker_, nullptr);
+  worker_ = nullptr;
+  backend_ = std::move(opened_);
   hasDevice_ = backend_ != nullptr;
   // SdlMixerBackend::Open has said why on stderr.
   if (!backend_) backend_ = std::make_unique<SilentAudioBackend>();

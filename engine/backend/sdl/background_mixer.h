@@ -9,12 +9,14 @@
 // Main thread only, like every AudioBackend; the worker only runs SdlMixerBackend::Open.
 #pragma once
 
-#include <future>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+
+struct SDL_Thread;
 
 namespace engine {
 
@@ -58,7 +60,13 @@ class BackgroundMixer final : public AudioBackend {
   // Takes the open's result over: waits for it when `wait`, else only when it is ready.
   AudioBackend* Backend(bool wait);
 
-  std::future<std::unique_ptr<AudioBackend>> opening_;
+  static int OpenOnWorker(void* self);
+
+  // An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error
+  // text) only when its own threads end.
+  SDL_Thread* worker_ = nullptr;
+  std::unique_ptr<AudioBackend> opened_;  // written by the worker, read after it ended
+  std::atomic<bool> done_{false};
   std::unique_ptr<AudioBackend> backend_;  // empty while opening
   std::vector<Clip> clips_;                // by our ClipId
   bool allPaused_ = false;
