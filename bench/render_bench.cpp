@@ -61,6 +61,8 @@ void BM_EngineFrame(benchmark::State& state) {
   auto target = MakeTarget(state);
   if (target == nullptr) return;
   const DrawList list = SampleList();
+  // The same list every time: drawn whole, or the renderer would rightly draw nothing.
+  target->Renderer().SetRedraw(engine::SdlRenderer::Redraw::Whole);
   target->Renderer().Draw(list);  // rasterise and cache outside the timing
   for (auto _ : state) {
     target->Renderer().Draw(list);

@@ -1,6 +1,6 @@
 // The sandbox scene as the game runs it, with the software renderer at canvas size:
-//   BM_SandboxFrame        a whole engine frame (hooks, animation, interface, draw list) drawn
-//   BM_SandboxBareReplay   the same picture replayed with bare SDL calls
+//   BM_SandboxFrame        five recorded seconds of the scene through the engine's renderer
+//   BM_SandboxBareReplay   the same frames, each drawn whole with bare SDL calls
 //   BM_SandboxStaticFrame  the scene with nothing moving: the frame runs, nothing is redrawn
 //   BM_EmptyLoop           clear and present only
 // Frame / BareReplay is the engine's overhead; StaticFrame / EmptyLoop is what an idle screen
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/recorded_frames.h"
 #include "bench/scene_run.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/ui/ui_system.h"
@@ -20,21 +21,23 @@ namespace {
 using Sandbox = bench::SceneRun;
 constexpr const char* kScene = "SceneSandbox";
 
-void BM_SandboxFrame(benchmark::State& state) {
-  Sandbox sandbox;
-  if (!sandbox.Load(state, kScene)) return;
-  for (auto _ : state)
-    sandbox.Frame(true);
-  state.counters["items"] = static_cast<double>(sandbox.ui->drawList().items.size());
+const bench::Frames& Recorded(benchmark::State& state) {
+  static const bench::Frames frames = [&] {
+    Sandbox sandbox;
+    return sandbox.Load(state, kScene) ? bench::Record(sandbox, 300) : bench::Frames{};
+  }();
+  return frames;
 }
-BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SandboxFrame(benchmark::State& state) {
+  bench::EngineFramesLoop(state, Recorded(state));
+}
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SandboxBareReplay(benchmark::State& state) {
-  Sandbox sandbox;
-  if (!sandbox.Load(state, kScene)) return;
-  bench::BareReplayLoop(state, *sandbox.target, sandbox.ui->drawList());
+  bench::BareFramesLoop(state, Recorded(state));
 }
-BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxBareReplay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SandboxStaticFrame(benchmark::State& state) {
   Sandbox sandbox;

@@ -13,7 +13,7 @@
 #include "engine/backend/data_folder.h"
 #include "engine/backend/engine_services.h"
 #include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/mixer_backend.h"
+#include "engine/backend/sdl/background_mixer.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
@@ -193,7 +193,7 @@ void Host::ProvideServices() {
 
   // Headless runs keep the sound state without a device; a window without one plays silently.
   std::unique_ptr<AudioBackend> backend;
-  if (window_) backend = SdlMixerBackend::Open();
+  if (window_) backend = std::make_unique<BackgroundMixer>();  // opens without holding frame 1
   if (!backend) backend = std::make_unique<SilentAudioBackend>();
   const EngineServices services =
       InstallEngineServices(engine_, options_.assetRoot, std::move(backend));

@@ -11,9 +11,15 @@ class FramePacer {
   using Clock = std::chrono::steady_clock;
 
   // Sleeps until 1/targetFrameRate after the previous call's wake-up; returns the real seconds
-  // since the previous call. A target <= 0 does not sleep.
+  // since the previous call. A target <= 0 does not sleep. The first call returns 0 at once:
+  // the clock starts with the first frame, so nothing waits before it is drawn.
   double Wait(int targetFrameRate) {
     const auto now = Clock::now();
+    if (!started_) {
+      started_ = true;
+      last_ = now;
+      return 0.0;
+    }
     if (targetFrameRate > 0) {
       const auto period = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(1.0 / targetFrameRate));
@@ -21,14 +27,13 @@ class FramePacer {
       if (due > now) std::this_thread::sleep_until(due);
     }
     const auto wake = Clock::now();
-    const double dt = started_ ? std::chrono::duration<double>(wake - last_).count() : 0.0;
-    started_ = true;
+    const double dt = std::chrono::duration<double>(wake - last_).count();
     last_ = wake;
     return dt;
   }
 
  private:
-  Clock::time_point last_ = Clock::now();
+  Clock::time_point last_{};
   bool started_ = false;
 };
 

@@ -61,6 +61,24 @@ std::optional<Pixel> OffscreenTarget::ReadPixel(int x, int y) {
   return p;
 }
 
+std::optional<std::pair<int, int>> OffscreenTarget::FirstDifference(OffscreenTarget& other) {
+  SDL_RenderFlush(sdlRenderer_);
+  SDL_RenderFlush(other.sdlRenderer_);
+  const SDL_Surface* a = surface_;
+  const SDL_Surface* b = other.surface_;
+  if (a->w != b->w || a->h != b->h) return std::pair{0, 0};
+  const std::size_t rowBytes = static_cast<std::size_t>(a->w) * 4;
+  for (int y = 0; y < a->h; ++y) {
+    const auto* rowA = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+    const auto* rowB = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+    if (SDL_memcmp(rowA, rowB, rowBytes) == 0) continue;
+    for (int x = 0; x < a->w; ++x) {
+      if (SDL_memcmp(rowA + x * 4, rowB + x * 4, 4) != 0) return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
 int OffscreenTarget::Width() const {
   return surface_->w;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/backend/sdl/renderer.h"
 
@@ -41,6 +42,9 @@ class OffscreenTarget {
   bool SavePng(const std::string& path);
   // The pixel at (x, y) in output pixels from the top left; nullopt outside the surface.
   std::optional<Pixel> ReadPixel(int x, int y);
+  // The first pixel (x, y), in reading order, where this frame and `other`'s differ; nullopt
+  // when they are equal. Targets of different sizes differ at (0, 0).
+  std::optional<std::pair<int, int>> FirstDifference(OffscreenTarget& other);
 
   SdlRenderer& Renderer() { return *renderer_; }
   SDL_Renderer* Raw() const { return sdlRenderer_; }

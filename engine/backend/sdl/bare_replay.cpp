@@ -102,6 +102,14 @@ void ReplayBare(SDL_Renderer* renderer, const std::vector<SDL_Texture*>& texture
         SDL_SetTextureAlphaMod(texture, color.a);
         const bool full = uv == Rect{0, 0, 1, 1};
         const SDL_Rect src = full ? SDL_Rect{} : SourceRect(texture, uv);
+        if (item.kind == DrawItem::Kind::Sprite) {
+          // As the renderer: whole pixels, one texel to one pixel.
+          int tw = 0;
+          int th = 0;
+          SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+          dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(full ? tw : src.w),
+                 static_cast<float>(full ? th : src.h)};
+        }
         if (item.mirrored) {
           SDL_RenderCopyExF(renderer, texture, full ? nullptr : &src, &dst, 0, nullptr,
                             SDL_FLIP_HORIZONTAL);

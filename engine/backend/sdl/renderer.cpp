@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <utility>
 
@@ -104,11 +105,135 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
   SDL_RenderGeometry(renderer, texture, vertices, 4, kIndices, 6);
 }
 
+long Area(const PixelRect& r) {
+  return r.Empty() ? 0 : static_cast<long>(r.w) * r.h;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::min(a.x, b.x);
+  const int y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w);
+  const int y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The whole pixels a box of floats can touch, one pixel wider on every side: SDL rounds float
+// edges its own way, and filtered edges bleed into the next pixel.
+PixelRect Covering(float x0, float y0, float x1, float y1) {
+  // Far outside any output; keeps the conversions to int defined.
+  constexpr float kFar = 1e7f;
+  x0 = std::clamp(x0, -kFar, kFar);
+  y0 = std::clamp(y0, -kFar, kFar);
+  x1 = std::clamp(x1, -kFar, kFar);
+  y1 = std::clamp(y1, -kFar, kFar);
+  const int left = static_cast<int>(std::floor(x0)) - 1;
+  const int top = static_cast<int>(std::floor(y0)) - 1;
+  const int right = static_cast<int>(std::ceil(x1)) + 1;
+  const int bottom = static_cast<int>(std::ceil(y1)) + 1;
+  return {left, top, right - left, bottom - top};
+}
+
+// Drawing one more rectangle costs about as much as this many pixels of fill.
+constexpr long kRectCost = 48 * 48;
+
+bool SameMapping(const CanvasMapping& a, const CanvasMapping& b) {
+  return a.outputWidth == b.outputWidth && a.outputHeight == b.outputHeight && a.scale == b.scale &&
+         a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+}
+
+SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
+  int tw = 0;
+  int th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  return {static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+          static_cast<int>(std::lround((1 - uv.y - uv.h) * static_cast<float>(th))),
+          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
+          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+}
+
 }  // namespace
+
+void MergeDamage(std::vector<PixelRect>& rects, std::size_t maxRects) {
+  std::erase_if(rects, [](const PixelRect& r) { return r.Empty(); });
+  maxRects = std::max<std::size_t>(maxRects, 1);
+  // Many small changes (a scroll moving every item in a view) are first paired off in reading
+  // order, so the search below stays small.
+  while (rects.size() > 32) {
+    std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    std::vector<PixelRect> paired;
+    for (std::size_t i = 0; i < rects.size(); i += 2)
+      paired.push_back(i + 1 < rects.size() ? Union(rects[i], rects[i + 1]) : rects[i]);
+    rects = std::move(paired);
+  }
+  while (rects.size() > 1) {
+    std::size_t bestA = 0;
+    std::size_t bestB = 1;
+    long bestCost = -1;
+    for (std::size_t a = 0; a < rects.size(); ++a) {
+      for (std::size_t b = a + 1; b < rects.size(); ++b) {
+        const long cost = Area(Union(rects[a], rects[b])) - Area(rects[a]) - Area(rects[b]);
+        if (bestCost < 0 || cost < bestCost) {
+          bestCost = cost;
+          bestA = a;
+          bestB = b;
+        }
+      }
+    }
+    if (rects.size() <= maxRects && bestCost > kRectCost) break;
+    rects[bestA] = Union(rects[bestA], rects[bestB]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+  }
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std::string& fontPath)
     : renderer_(renderer), textures_(renderer, std::move(artRoot)), texts_(renderer, fontPath) {
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    keep_ = Keep::Output;
+  } else if (SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
+    keep_ = Keep::Target;
+  }
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) windowId_ = SDL_GetWindowID(window);
+  SDL_AddEventWatch(&SdlRenderer::WatchEvents, this);
   UpdateMapping();
+}
+
+SdlRenderer::~SdlRenderer() {
+  SDL_DelEventWatch(&SdlRenderer::WatchEvents, this);
+  for (const TurnedTexture& t : turned_)
+    SDL_DestroyTexture(t.texture);
+  if (target_ != nullptr) SDL_DestroyTexture(target_);
+}
+
+// Exposure, resizes and lost textures arrive as events the window pumps; watching them here
+// lets the renderer know its kept frame is gone without the window telling it.
+int SdlRenderer::WatchEvents(void* self, SDL_Event* event) {
+  auto* renderer = static_cast<SdlRenderer*>(self);
+  switch (event->type) {
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      renderer->invalid_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (renderer->windowId_ == 0 || event->window.windowID != renderer->windowId_) break;
+      switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          renderer->invalid_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
 }
 
 const CanvasMapping& SdlRenderer::UpdateMapping() {
@@ -119,61 +244,23 @@ const CanvasMapping& SdlRenderer::UpdateMapping() {
   return mapping_;
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
-  UpdateMapping();
-  textures_.BeginFrame();
-  texts_.BeginFrame();
+SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas) {
+  Placed p;
+  if (!Drawable(item)) return p;
+  p.clip = canvas;
+  if (item.clip) p.clip = Intersect(p.clip, mapping_.CanvasRectToPixels(*item.clip));
+  if (p.clip.Empty()) return p;
 
-  const PixelRect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
-  const PixelRect canvas = Intersect(mapping_.CanvasArea(), output);
-  const bool letterboxed = canvas != output;
-  const SDL_Color clear = ToSdl(list.clearColor);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  if (letterboxed) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect area = ToSdl(canvas);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(renderer_, &area);
-  } else {
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer_);
-  }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-
-  // Everything is clipped to the canvas so that nothing spills into the bars; the clip is only
-  // sent to SDL when it changes.
-  PixelRect current = output;
-  lastTextures_.assign(list.items.size(), nullptr);
-  for (std::size_t i = 0; i < list.items.size(); ++i) {
-    const DrawItem& item = list.items[i];
-    if (!Drawable(item)) continue;
-    PixelRect clip = canvas;
-    if (item.clip) clip = Intersect(clip, mapping_.CanvasRectToPixels(*item.clip));
-    if (clip.Empty()) continue;
-    if (clip != current) {
-      const SDL_Rect r = ToSdl(clip);
-      SDL_RenderSetClipRect(renderer_, clip == output ? nullptr : &r);
-      current = clip;
-    }
-    DrawOne(item, lastTextures_[i]);
-  }
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  lastList_ = list;
-  hasDrawn_ = true;
-}
-
-void SdlRenderer::DrawOne(const DrawItem& item, SDL_Texture*& used) {
   const Vec2 topLeft = mapping_.CanvasToPixel({item.rect.x, item.rect.y + item.rect.h});
   const float w = item.rect.w * mapping_.scale;
   const float h = item.rect.h * mapping_.scale;
-  Quad q{{topLeft.x, topLeft.y, w, h},
-         item.rotation,
-         {topLeft.x + item.pivot.x * w, topLeft.y + (1 - item.pivot.y) * h},
-         item.uv,
-         ToSdl(item.color),
-         item.mirrored};
+  p.x = topLeft.x;
+  p.y = topLeft.y;
+  p.w = w;
+  p.h = h;
+  p.pivotX = topLeft.x + item.pivot.x * w;
+  p.pivotY = topLeft.y + (1 - item.pivot.y) * h;
+  p.uv = item.uv;
 
   switch (item.kind) {
     case DrawItem::Kind::Solid:
@@ -184,20 +271,50 @@ void SdlRenderer::DrawOne(const DrawItem& item, SDL_Texture*& used) {
       // for the whole picture; that also keeps one raster while a fill animates.
       const float uw = std::max(item.uv.w, 1e-3f);
       const float uh = std::max(item.uv.h, 1e-3f);
-      used = textures_.Get(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
-                           static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
-      if (used == nullptr) return;
+      p.texture = textures_.Get(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
+                                static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
+      if (p.texture == nullptr) return p;
+      if (item.rotation != 0 && keep_ == Keep::Output && resampleTurned_) {
+        const TurnedQuad quad{p.x,      p.y,           p.w,           p.h,    p.pivotX,
+                              p.pivotY, item.rotation, item.mirrored, item.uv};
+        SDL_Surface* picture =
+            textures_.Picture(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
+                              static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
+        SDL_Texture* upright = picture != nullptr ? Turned(item.source, picture, quad) : nullptr;
+        if (upright != nullptr) {
+          const PixelRect box = TurnedBounds(quad);
+          p.texture = upright;
+          p.upright = true;
+          p.x = static_cast<float>(box.x);
+          p.y = static_cast<float>(box.y);
+          p.w = static_cast<float>(box.w);
+          p.h = static_cast<float>(box.h);
+          p.uv = {0, 0, 1, 1};
+          p.bounds = Intersect(Covering(p.x, p.y, p.x + p.w, p.y + p.h), p.clip);
+          return p;
+        }
+      }
+      if (item.rotation == 0) {
+        // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
+        // where a scaled copy would resample differently inside each damaged rectangle.
+        const SDL_Rect src = SourceRect(p.texture, item.uv);
+        if (src.w <= 0 || src.h <= 0) return p;
+        p.x = std::round(p.x);
+        p.y = std::round(p.y);
+        p.w = static_cast<float>(src.w);
+        p.h = static_cast<float>(src.h);
+      }
       break;
     }
     case DrawItem::Kind::Text: {
       const TextStyle& style = item.textStyle;
       const float size = style.fontSize * mapping_.scale;
-      if (!std::isfinite(size)) return;
+      if (!std::isfinite(size)) return p;
       const int wrap = style.wrap ? static_cast<int>(std::lround(w)) : 0;
       const TextTexture text = texts_.Get(
           item.source, static_cast<int>(std::lround(std::min(size, 1e6f))), wrap, style.align);
-      if (text.texture == nullptr) return;
-      used = text.texture;
+      if (text.texture == nullptr) return p;
+      p.texture = text.texture;
       const float tw = static_cast<float>(text.width);
       const float th = static_cast<float>(text.height);
       float x = topLeft.x;
@@ -211,12 +328,217 @@ void SdlRenderer::DrawOne(const DrawItem& item, SDL_Texture*& used) {
         x = std::round(x);
         y = std::round(y);
       }
-      q.dst = {x, y, tw, th};
-      q.uv = {0, 0, 1, 1};
+      p.x = x;
+      p.y = y;
+      p.w = tw;
+      p.h = th;
+      p.uv = {0, 0, 1, 1};
       break;
     }
   }
-  EmitQuad(renderer_, used, q);
+
+  if (item.rotation == 0) {
+    p.bounds = Covering(p.x, p.y, p.x + p.w, p.y + p.h);
+  } else {
+    const float radians = item.rotation * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const auto& [cx, cy] : {std::pair{p.x, p.y}, std::pair{p.x + p.w, p.y},
+                                 std::pair{p.x + p.w, p.y + p.h}, std::pair{p.x, p.y + p.h}}) {
+      const float dx = cx - p.pivotX;
+      const float dy = cy - p.pivotY;
+      const float rx = p.pivotX + dx * c + dy * s;
+      const float ry = p.pivotY - dx * s + dy * c;
+      x0 = std::min(x0, rx);
+      y0 = std::min(y0, ry);
+      x1 = std::max(x1, rx);
+      y1 = std::max(y1, ry);
+    }
+    p.bounds = Covering(x0, y0, x1, y1);
+  }
+  p.bounds = Intersect(p.bounds, p.clip);
+  return p;
+}
+
+void SdlRenderer::Emit(const DrawItem& item, const Placed& placed) {
+  const bool solid = item.kind == DrawItem::Kind::Solid ||
+                     (item.kind == DrawItem::Kind::Sprite && item.source.empty());
+  if (!solid && placed.texture == nullptr) return;
+  const Quad q{{placed.x, placed.y, placed.w, placed.h},
+               placed.upright ? 0 : item.rotation,
+               {placed.pivotX, placed.pivotY},
+               placed.uv,
+               ToSdl(item.color),
+               !placed.upright && item.mirrored};
+  EmitQuad(renderer_, placed.texture, q);
+}
+
+SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
+                                 const TurnedQuad& quad) {
+  const auto same = [&](const TurnedTexture& t) {
+    const TurnedQuad& a = t.quad;
+    return t.picture == picture && a.x == quad.x && a.y == quad.y && a.w == quad.w &&
+           a.h == quad.h && a.pivotX == quad.pivotX && a.pivotY == quad.pivotY &&
+           a.rotation == quad.rotation && a.mirrored == quad.mirrored && a.uv == quad.uv &&
+           t.source == source;
+  };
+  for (TurnedTexture& t : turned_) {
+    if (!same(t)) continue;
+    t.lastUsed = frame_;
+    return t.texture;
+  }
+  SDL_Surface* upright = TurnPicture(picture, quad);
+  if (upright == nullptr) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, upright);
+  SDL_FreeSurface(upright);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  turned_.push_back({source, picture, quad, texture, frame_});
+  return texture;
+}
+
+// What this frame did not draw goes; what it drew stays for LastTextures and the next frame.
+void SdlRenderer::ReleaseUnusedTurned() {
+  std::erase_if(turned_, [this](const TurnedTexture& t) {
+    if (t.lastUsed == frame_) return false;
+    SDL_DestroyTexture(t.texture);
+    return true;
+  });
+}
+
+std::vector<PixelRect> SdlRenderer::Damage(const DrawList& list) const {
+  const auto& before = lastList_.items;
+  const auto& now = list.items;
+  const auto same = [&](std::size_t a, std::size_t b) {
+    return lastPlaced_[a].texture == placed_[b].texture &&
+           lastPlaced_[a].bounds == placed_[b].bounds && before[a] == now[b];
+  };
+  // Items match by position from the front and from the back, so one item shown or hidden in
+  // the middle damages only itself.
+  const std::size_t shorter = std::min(before.size(), now.size());
+  std::size_t front = 0;
+  while (front < shorter && same(front, front))
+    ++front;
+  std::size_t back = 0;
+  while (back < shorter - front && same(before.size() - 1 - back, now.size() - 1 - back))
+    ++back;
+
+  std::vector<PixelRect> damage;
+  const std::size_t beforeEnd = before.size() - back;
+  const std::size_t nowEnd = now.size() - back;
+  if (beforeEnd - front == nowEnd - front) {
+    for (std::size_t i = front; i < nowEnd; ++i) {
+      if (same(i, i)) continue;
+      damage.push_back(lastPlaced_[i].bounds);
+      damage.push_back(placed_[i].bounds);
+    }
+  } else {
+    for (std::size_t i = front; i < beforeEnd; ++i)
+      damage.push_back(lastPlaced_[i].bounds);
+    for (std::size_t i = front; i < nowEnd; ++i)
+      damage.push_back(placed_[i].bounds);
+  }
+  return damage;
+}
+
+void SdlRenderer::DrawArea(const DrawList& list, const PixelRect& area) {
+  const SDL_Color clear = ToSdl(list.clearColor);
+  const SDL_Rect areaRect = ToSdl(area);
+  SDL_RenderSetClipRect(renderer_, &areaRect);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+  SDL_RenderFillRect(renderer_, &areaRect);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // The clip is only sent to SDL when it changes.
+  PixelRect current = area;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    const PixelRect clip = Intersect(placed_[i].clip, area);
+    if (Intersect(placed_[i].bounds, area).Empty()) continue;
+    if (clip != current) {
+      const SDL_Rect r = ToSdl(clip);
+      SDL_RenderSetClipRect(renderer_, &r);
+      current = clip;
+    }
+    Emit(list.items[i], placed_[i]);
+  }
+  stats_.pixels += Area(area);
+  ++stats_.rects;
+}
+
+bool SdlRenderer::BeginTarget() {
+  bool fresh = false;
+  if (target_ == nullptr || targetWidth_ != mapping_.outputWidth ||
+      targetHeight_ != mapping_.outputHeight) {
+    if (target_ != nullptr) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                mapping_.outputWidth, mapping_.outputHeight);
+    if (target_ == nullptr) {
+      std::fprintf(stderr, "render: no texture to keep frames in (%s); drawing every frame whole\n",
+                   SDL_GetError());
+      keep_ = Keep::None;
+      return true;
+    }
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    targetWidth_ = mapping_.outputWidth;
+    targetHeight_ = mapping_.outputHeight;
+    fresh = true;
+  }
+  SDL_SetRenderTarget(renderer_, target_);
+  return fresh;
+}
+
+void SdlRenderer::EndTarget() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+  ++frame_;
+  UpdateMapping();
+  textures_.BeginFrame();
+  texts_.BeginFrame();
+
+  bool whole = redraw_ == Redraw::Whole || !hasDrawn_ || invalid_.exchange(false) ||
+               !SameMapping(mapping_, drawnMapping_) || list.clearColor != lastList_.clearColor;
+  if (keep_ == Keep::Target && BeginTarget()) whole = true;
+  if (keep_ == Keep::None) whole = true;
+
+  const PixelRect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
+  const PixelRect canvas = Intersect(mapping_.CanvasArea(), output);
+  placed_.clear();
+  placed_.reserve(list.items.size());
+  for (const DrawItem& item : list.items)
+    placed_.push_back(Place(item, canvas));
+
+  stats_ = {};
+  stats_.whole = whole;
+  if (whole) {
+    // The bars are cleared too, then the canvas area to the clear colour.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (canvas != output) SDL_RenderClear(renderer_);
+    DrawArea(list, canvas);
+  } else {
+    std::vector<PixelRect> damage = Damage(list);
+    MergeDamage(damage, kMaxDamageRects);
+    stats_.skipped = damage.empty();
+    for (const PixelRect& area : damage)
+      DrawArea(list, Intersect(area, canvas));
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (keep_ == Keep::Target) EndTarget();
+
+  ReleaseUnusedTurned();
+  lastTextures_.resize(placed_.size());
+  for (std::size_t i = 0; i < placed_.size(); ++i)
+    lastTextures_[i] = placed_[i].texture;
+  lastList_ = list;
+  std::swap(lastPlaced_, placed_);
+  drawnMapping_ = mapping_;
+  hasDrawn_ = true;
 }
 
 }  // namespace engine

@@ -133,7 +133,7 @@ TextTexture TextCache::Render(const std::string& text, int pixelSize, int wrapWi
 
 void TextCache::BeginFrame() {
   ++frame_;
-  if (frame_ % 30 != 0) return;
+  if (holdAll_ || frame_ % 30 != 0) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     std::erase_if(it->second, [this](const Variant& v) {
       if (frame_ - v.lastUsed <= kKeepFrames) return false;

@@ -47,6 +47,9 @@ class TextCache {
   TextTexture Get(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
 
   void BeginFrame();
+  // From now on nothing is released before the cache is destroyed (benchmarks replaying
+  // recorded frames keep every frame's textures).
+  void HoldAll() { holdAll_ = true; }
 
   bool HasFont() const { return font_ != nullptr; }
   int RenderCount() const { return renderCount_; }  // strings rendered by SDL_ttf so far
@@ -67,6 +70,7 @@ class TextCache {
   TTF_Font* font_ = nullptr;
   bool ttfStarted_ = false;
   bool reportedFailure_ = false;
+  bool holdAll_ = false;
   std::unordered_map<std::string, std::vector<Variant>> entries_;
   std::uint64_t frame_ = 0;
   int renderCount_ = 0;

@@ -434,17 +434,24 @@ TEST_F(RendererTest, BareReplayDrawsTheSamePicture) {
     for (int x = 0; x < target_->Width(); x += 2)
       engineFrame.push_back(*target_->ReadPixel(x, y));
   }
-  ReplayBare(target_->Raw(), target_->Renderer().LastTextures(), list_);
+  // The replay turns sprites with triangles, so its textures come from a renderer that does too.
+  auto plain = OffscreenTarget::Create(BK_FIXTURES "/render");
+  ASSERT_TRUE(plain);
+  plain->Renderer().SetResampleTurned(false);
+  plain->Draw(list_);
+  ReplayBare(plain->Raw(), plain->Renderer().LastTextures(), list_);
+  SDL_RenderFlush(plain->Raw());
   int differ = 0;
   std::size_t i = 0;
   for (int y = 0; y < target_->Height(); y += 2) {
     for (int x = 0; x < target_->Width(); x += 2) {
       const Pixel a = engineFrame[i++];
-      const Pixel b = *target_->ReadPixel(x, y);
+      const Pixel b = *plain->ReadPixel(x, y);
       if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++differ;
     }
   }
-  // Rotated quads are sampled differently by triangles and by RenderCopyEx: edges may differ.
+  // A turned sprite is resampled by the renderer and sampled by triangles in the replay: edges
+  // may differ.
   EXPECT_LT(differ, static_cast<int>(engineFrame.size()) / 200);
 }
 

@@ -63,8 +63,8 @@ TEST(SdlImageDecoder, DecodesPngAndJpegWithinLimits) {
   }
 }
 
-// A picture is drawn by its source name while it is in the store; once released, its texture
-// goes and the name draws nothing.
+// A picture is drawn by its source name while it is in the store; once released, its textures
+// go and the name draws nothing.
 TEST(SdlImageDecoder, PicturesAreDrawnUntilReleased) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -77,9 +77,11 @@ TEST(SdlImageDecoder, PicturesAreDrawnUntilReleased) {
     auto image = SdlImageDecoder().Decode(Encode(32, 16, false), ImageLimits{}, error);
     ASSERT_TRUE(image);
     const std::string source = store->Add(std::move(*image));
+    // Scaled from the picture's own pixels to each size it is drawn at, like a PNG.
     EXPECT_NE(cache.Get(source, 5, 5), nullptr);
-    EXPECT_EQ(cache.Get(source, 64, 64), cache.Get(source, 5, 5)) << "one texture at its own size";
-    EXPECT_EQ(cache.Size(), 1);
+    EXPECT_NE(cache.Get(source, 64, 64), nullptr);
+    EXPECT_EQ(cache.Get(source, 5, 5), cache.Get(source, 5, 5));
+    EXPECT_EQ(cache.Size(), 2);
     store->Remove(source);
     for (int i = 0; i < 30; ++i)
       cache.BeginFrame();
