@@ -191,11 +191,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
     : renderer_(renderer), textures_(renderer, std::move(artRoot)), texts_(renderer, fontPath) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-    keep_ = Keep::Output;
-  } else if (SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
-    keep_ = Keep::Target;
-  }
+  // A GPU renderer draws every frame whole: keeping frames in a target texture cost more than
+  // redrawing on the one OpenGL measured (Mesa's llvmpipe: 7.1 s of CPU per 10 s of the room
+  // against 6.3 s), and a real GPU redraws this little art in no time. SetKeeping(Target) is
+  // there to try it on another machine.
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) keep_ = Keep::Output;
   if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) windowId_ = SDL_GetWindowID(window);
   SDL_AddEventWatch(&SdlRenderer::WatchEvents, this);
   UpdateMapping();
@@ -445,10 +445,22 @@ std::vector<PixelRect> SdlRenderer::Damage(const DrawList& list) const {
 void SdlRenderer::DrawArea(const DrawList& list, const PixelRect& area) {
   const SDL_Color clear = ToSdl(list.clearColor);
   const SDL_Rect areaRect = ToSdl(area);
-  SDL_RenderSetClipRect(renderer_, &areaRect);
+  // No clip where none is needed: OpenGL on a CPU rasteriser draws scissored quads slower.
+  const PixelRect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
+  const auto setClip = [&](const PixelRect& clip) {
+    const SDL_Rect r = ToSdl(clip);
+    SDL_RenderSetClipRect(renderer_, clip == output ? nullptr : &r);
+  };
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-  SDL_RenderFillRect(renderer_, &areaRect);
+  if (area == output) {
+    // A clear is far cheaper than a quad over everything on OpenGL.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+  } else {
+    setClip(area);
+    SDL_RenderFillRect(renderer_, &areaRect);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // The clip is only sent to SDL when it changes.
   PixelRect current = area;
@@ -456,8 +468,7 @@ void SdlRenderer::DrawArea(const DrawList& list, const PixelRect& area) {
     const PixelRect clip = Intersect(placed_[i].clip, area);
     if (Intersect(placed_[i].bounds, area).Empty()) continue;
     if (clip != current) {
-      const SDL_Rect r = ToSdl(clip);
-      SDL_RenderSetClipRect(renderer_, &r);
+      setClip(clip);
       current = clip;
     }
     Emit(list.items[i], placed_[i]);

@@ -3,12 +3,12 @@
 // uniform scale, centred, black bars, nothing drawn over the bars.
 //
 // Only what changed is drawn again. The previous frame is kept (the software renderer's surface
-// keeps its pixels; a GPU renderer draws into a target texture that is copied out each frame),
-// and each frame redraws the damaged rectangles: where an item that changed (moved, resized,
-// recoloured, another picture or text, reordered, shown, hidden, clipped differently) was last
-// frame and is now. Inside a damaged rectangle everything is redrawn from the clear colour, so
-// the pixels equal a full redraw's. A frame equal to the last draws nothing. A resize, an
-// exposure, a lost render target or a device reset redraws everything.
+// keeps its pixels; optionally, a GPU renderer draws into a target texture that is copied out
+// each frame, see SetKeeping), and each frame redraws the damaged rectangles: where an item that
+// changed (moved, resized, recoloured, another picture or text, reordered, shown, hidden, clipped
+// differently) was last frame and is now. Inside a damaged rectangle everything is redrawn from the
+// clear colour, so the pixels equal a full redraw's. A frame equal to the last draws nothing. A
+// resize, an exposure, a lost render target or a device reset redraws everything.
 #pragma once
 
 #include <atomic>
@@ -77,8 +77,9 @@ class SdlRenderer {
   // benchmark's bare replay needs unturned textures, hence the switch.
   void SetResampleTurned(bool on) { resampleTurned_ = on; }
   Keep Keeping() const { return keep_; }
-  // Overrides what was chosen from the renderer's kind. Output is only right for software
-  // renderers; tests use Target on one to check the path GPU renderers take.
+  // Overrides what was chosen from the renderer's kind (Output for software renderers, None for
+  // GPU ones). Output is only right for software renderers; Target works on any renderer with
+  // render targets.
   void SetKeeping(Keep keep) { keep_ = keep; }
   const FrameStats& LastStats() const { return stats_; }
 
