@@ -49,8 +49,8 @@ struct HostOptions {
   bool offline = false;
   std::string lang;
   std::filesystem::path caBundle;  // authorities web requests trust; empty: the system's
-  bool adsEnabled = true;        // --ads=off: the local ad network never fills
-  bool consentRequired = false;  // --consent-region=eea
+  bool adsEnabled = true;          // --ads=off: the local ad network never fills
+  bool consentRequired = false;    // --consent-region=eea
 };
 
 class Host : public FrameSystem {
