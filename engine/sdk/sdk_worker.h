@@ -29,7 +29,8 @@ class SdkWorker {
   // Runs `work` on the worker once the clock reaches now + `latency` seconds (negative: now).
   // Work due at the same time runs in the order it was posted. Any thread.
   void Post(double latency, std::function<void()> work);
-  // Moves the clock to `now` (it never goes back) and waits until the work due by then has run.
+  // Moves the clock to `now` (it never goes back) and returns once all work due at or before
+  // `now` has run.
   // Main thread.
   void Advance(double now);
   double now() const;

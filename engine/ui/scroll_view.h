@@ -3,8 +3,8 @@
 // Scene fields ("ScrollView"): "content", "viewport" (child paths from this object; the viewport
 // defaults to this object), "horizontal", "vertical", "movementType" ("Unrestricted", "Elastic",
 // "Clamped"), "elasticity" (seconds to spring back), "inertia", "decelerationRate" (the share of
-// velocity kept after one second), "scrollSensitivity" (read and kept; there is no wheel input
-// yet).
+// velocity kept after one second), "scrollSensitivity" (read and kept; the host
+// reports no mouse wheel).
 //
 // The content moves through its RectTransform's anchoredPosition. Bounds are compared in canvas
 // space (the viewport's and the content's world rectangles), so a scaled content works; the

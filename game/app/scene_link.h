@@ -1,5 +1,5 @@
-// A button that goes to another scene: the stand-in way forward on screens whose own controller
-// is not written yet (the title and the creation screens lead on this way for now).
+// A button that goes to another scene by name, for screens (development ones, say) that need no
+// controller of their own.
 #pragma once
 
 #include <string>

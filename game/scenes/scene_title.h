@@ -82,7 +82,7 @@ class SceneTitle : public engine::Component {
   void HelpDesk();
   static void OpenLink(const std::string& url);
 
-  // Calls that belong to parts of the game still to come; each is the one place to wire it.
+  // The title's calls into the web content and the ads, one place each.
   void ShowCrossPromotion();     // CrossPromotionManager::Start with the package name
   void DisposeCrossPromotion();  // CrossPromotionManager::Dispose
   void ShowVideoWindow();        // PopupYoutubeWindow::OpenWindow
