@@ -1,6 +1,6 @@
 #include "game/services/ad_mob_gdpr_manager.h"
 
-#include "engine/core/service_lookup.h"
+#include "engine/core/engine.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/link_opener.h"
 #include "engine/sdk/ads_sdk.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/monotonic_clock.h"
-#include "engine/core/service_lookup.h"
 #include "engine/net/link_opener.h"
 #include "game/app/build_settings.h"
 #include "game/app/kept_instance.h"

@@ -109,7 +109,7 @@ engine::Task<> PopupCrossPromotion::LoadImageAsync(engine::CancellationToken tok
 void PopupCrossPromotion::OnClickOk() {
   FirebaseAnalyticsManager::Log("CrossPromotion-" + data.str + "-click");
   // The link comes from the server: the opener takes only http and https links.
-  Platform<engine::LinkOpener>().Open(data.link);
+  if (auto* links = engine::CurrentService<engine::LinkOpener>()) links->Open(data.link);
   Close();
 }
 
