@@ -12,12 +12,8 @@ namespace engine {
 
 LocalConsentOptions LocalConsentOptions::FromSettings(const nlohmann::json& settings) {
   LocalConsentOptions o;
-  const double latency = GetSettingFloat(settings, "consent/updateLatency", o.updateLatency);
-  if (latency >= 0 && latency <= 3600)
-    o.updateLatency = latency;
-  else
-    std::fprintf(stderr, "ads: consent/updateLatency must be between 0 and 3600; using %g\n",
-                 o.updateLatency);
+  o.updateLatency =
+      GetSettingBounded(settings, "consent/updateLatency", 0, 3600, o.updateLatency, "consent");
   o.updateFails = GetSettingBool(settings, "consent/updateFails", o.updateFails);
   return o;
 }

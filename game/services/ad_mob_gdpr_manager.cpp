@@ -20,11 +20,6 @@ void AdMobGDPRManager::OnCreated() {
   KeepAsOnlyInstance(*this, instance);
 }
 
-bool AdMobGDPRManager::IsNetworkAvailable() const {
-  auto* reachability = engine().Service<engine::Reachability>();
-  return !reachability || reachability->IsReachable();
-}
-
 engine::ConsentSdk::Completion AdMobGDPRManager::HandOver(Step step) {
   return
       [shared = std::weak_ptr<Shared>(_shared), step](std::optional<engine::ConsentError> error) {
@@ -38,7 +33,7 @@ engine::ConsentSdk::Completion AdMobGDPRManager::HandOver(Step step) {
 
 void AdMobGDPRManager::Init(std::function<void()> callback) {
   engine::ConsentSdk* module = engine().Service<engine::ConsentSdk>();
-  if (!module || !IsNetworkAvailable()) {
+  if (!module || !engine::IsNetworkAvailable(engine())) {
     if (callback) callback();
     return;
   }

@@ -68,11 +68,6 @@ engine::AdsSdk* AdMobManager::Sdk() const {
   return engine().Service<engine::AdsSdk>();
 }
 
-bool AdMobManager::IsNetworkAvailable() const {
-  auto* reachability = engine().Service<engine::Reachability>();
-  return !reachability || reachability->IsReachable();
-}
-
 double AdMobManager::Now() const {
   if (auto* clock = engine().Service<engine::MonotonicClock>()) return clock->Now();
   return engine().time().realTime;
@@ -97,7 +92,7 @@ void AdMobManager::Init(std::function<void()> callback) {
   sdk->Initialize([shared = SharedRef(_shared)] {
     if (auto s = shared.lock()) s->isInitialized = true;
   });
-  if (callback && !IsNetworkAvailable()) callback();
+  if (callback && !engine::IsNetworkAvailable(engine())) callback();
 }
 
 void AdMobManager::Disable() {

@@ -89,7 +89,6 @@ class AdMobManager : public engine::Component {
   using SharedRef = std::weak_ptr<Shared>;
 
   engine::AdsSdk* Sdk() const;
-  bool IsNetworkAvailable() const;
   double Now() const;
   bool IsAdCooldownPassed(double lastAdClosedTime, double cooldownTime) const;
   void OnApplicationFocusChanged(bool hasFocus);

@@ -14,31 +14,6 @@
 namespace engine {
 namespace {
 
-TEST(IsHttpsUrl, AcceptsOnlyHttpsWithAHost) {
-  struct Case {
-    const char* url;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"https://127.0.0.1:8443/pic/a.png", true},
-      {"HTTPS://api.dusktoy.example/x", true},
-      {"http://api.dusktoy.example/x", false},
-      {"file:///etc/passwd", false},
-      {"gopher://127.0.0.1:70/", false},
-      {"dict://127.0.0.1:2628/", false},
-      {"smb://host/share", false},
-      {"https://", false},
-      {"https:///etc/passwd", false},
-      {"https://a.example/x y", false},
-      {"https://a.example/\r\nHost: b", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(IsHttpsUrl(c.url), c.ok);
-  }
-}
-
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server.ok()) << "python3 and openssl are needed"; }

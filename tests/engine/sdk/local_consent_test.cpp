@@ -121,5 +121,15 @@ TEST_F(LocalConsentTest, DamagedStateIsSetAsideAndTheUserAskedAgain) {
   EXPECT_EQ(module->consentStatus(), ConsentStatus::Required);
 }
 
+// The consent module's own line: a reader of the log looks for "consent:", not "ads:".
+TEST(LocalConsentOptions, LatencyOutOfRangeKeepsItsDefaultWithAConsentLine) {
+  const auto settings = nlohmann::json::parse(R"({"consent": {"updateLatency": 7200}})");
+  ::testing::internal::CaptureStderr();
+  const LocalConsentOptions o = LocalConsentOptions::FromSettings(settings);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "consent: consent/updateLatency must be between 0 and 3600; using 0.3\n");
+  EXPECT_DOUBLE_EQ(o.updateLatency, LocalConsentOptions{}.updateLatency);
+}
+
 }  // namespace
 }  // namespace engine
