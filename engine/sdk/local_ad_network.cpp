@@ -293,8 +293,7 @@ void LocalAdNetwork::ShowOverlay(const std::shared_ptr<LocalFullScreenAd>& ad) {
   if (!overlay) return;
   if (auto* close = overlay->Find("card/btn_close")) {
     if (auto* button = close->GetComponent<Button>()) {
-      button->OnClick.Clear();
-      button->OnClick.Add([this] { CloseShownAd(); });
+      overlayClose_ = button->OnClick.Add([this] { CloseShownAd(); });
     }
   }
   if (auto* kind = overlay->Find("card/kind"))

@@ -120,7 +120,7 @@ void LocalConsent::LoadAndShowConsentFormIfRequired(Completion onDone) {
       for (const auto& [path, consent] : {std::pair{"btn_consent", true}, {"btn_refuse", false}}) {
         GameObject* child = form->Find(path);
         if (auto* button = child ? child->GetComponent<Button>() : nullptr)
-          button->OnClick.Add([this, consent = consent] { Answer(consent); });
+          formButtons_.Add(button->OnClick.Add([this, consent = consent] { Answer(consent); }));
       }
     }
   }

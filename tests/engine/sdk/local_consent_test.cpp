@@ -9,6 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include "engine/io/component_registry.h"
+#include "engine/io/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_registry.h"
+
 namespace engine {
 namespace {
 
@@ -129,6 +134,33 @@ TEST(LocalConsentOptions, LatencyOutOfRangeKeepsItsDefaultWithAConsentLine) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "consent: consent/updateLatency must be between 0 and 3600; using 0.3\n");
   EXPECT_DOUBLE_EQ(o.updateLatency, LocalConsentOptions{}.updateLatency);
+}
+
+// The form is kept across loads, so it outlives a module replaced by a second Install: its
+// buttons must let go of the old module rather than call into freed memory.
+TEST_F(LocalConsentTest, ASecondInstallLeavesTheOldFormsButtonsUnwired) {
+  options.required = true;
+  Engine engine;
+  auto registry = std::make_shared<ComponentRegistry>();
+  RegisterUiComponents(*registry);
+  engine.Provide(registry);
+  engine.Provide(std::make_shared<Resources>(engine, BK_SOURCE_ASSETS));
+  auto first = Module(engine);
+  Update(engine, *first);
+  first->LoadAndShowConsentFormIfRequired({});
+  GameObject* agree = engine.Find("[ConsentForm]/btn_consent");
+  ASSERT_NE(agree, nullptr);
+  Button* button = agree->GetComponent<Button>();
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->OnClick.HasHandlers());
+
+  const std::weak_ptr<LocalConsent> old = first;
+  first.reset();
+  auto second = Module(engine);
+  ASSERT_TRUE(old.expired());
+  EXPECT_FALSE(button->OnClick.HasHandlers());
+  button->OnClick.Raise();  // nothing to reach: the old module is gone
+  EXPECT_FALSE(second->formShown());
 }
 
 }  // namespace
