@@ -51,8 +51,8 @@ class AdMobManager : public engine::Component {
   bool ShowRewardedAd();
   bool ShowOpeningAd();
   // Shows with a follow-up. The interstitial's and the app-open ad's run after the ad closed
-  // (or failed to show) on a later frame, or before the call returns when nothing could be
-  // shown; the rewarded one runs only when a reward was earned.
+  // (or failed to show) on a later frame; the rewarded one when a reward was earned. Each also
+  // runs before the call returns when no ad could be shown.
   void ShowInterstitialAd(std::function<void()> onAdClosed);
   void ShowRewardedAd(std::function<void()> onRewardEarned);
   void ShowOpeningAd(std::function<void()> onAdClosed);
