@@ -132,6 +132,18 @@ TEST_F(YoutubeWindowTest, ScrollingBackKeepsThumbnailsReopeningReloads) {
   EXPECT_EQ(pictures->Count(), SlotsInView(window).size());
 }
 
+// Seen again while its thumbnail is on the way (scrolled past and back before it arrived), a
+// slot does not ask for it again.
+TEST_F(YoutubeWindowTest, ASlotSeenAgainWhileLoadingAsksOnce) {
+  PopupYoutubeWindow& window = Open();
+  YoutubeSlot& first = Slot(window, 0);
+  first.Show();
+  Frames(1);
+  first.Show();
+  ASSERT_TRUE(RunUntil([&] { return first.isLoaded && http->ActiveCount() == 0; }));
+  EXPECT_EQ(Requests(window, 0), 1);
+}
+
 TEST_F(YoutubeWindowTest, PanelSlidesUpFromBelowInOneSecond) {
   PopupYoutubeWindow& window = Open();
   auto& panel = *window.root->GetComponent<engine::RectTransform>();
