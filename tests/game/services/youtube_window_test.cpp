@@ -197,10 +197,12 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsKeepTheIndicator) {
                                server.base + "/fail/truncate", server.base + "/fail/huge",
                                server.untrustedBase};
   PopupYoutubeWindow* window = nullptr;
+  const BuildSettings served = BuildSettings::Current();
   for (const std::string& host : hosts) {
     SCOPED_TRACE(host);
-    auto settings = BuildSettings::Current();
-    settings.videoThumbnailLink = BuildSettings::WithHost(settings.videoThumbnailLink, host);
+    // Each pass from the served link, not from the last pass's: the paths must not pile up.
+    BuildSettings settings = served;
+    settings.videoThumbnailLink = BuildSettings::WithHost(served.videoThumbnailLink, host);
     BuildSettings::SetCurrent(settings);
     window = &Open();
     Frames(2);
@@ -212,6 +214,10 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsKeepTheIndicator) {
       EXPECT_FALSE(Slot(*window, i).isLoaded);
     }
     EXPECT_EQ(pictures->Count(), 0u);
+    // The fault asked for is the one served (the untrusted host logs nothing).
+    if (host.rfind(server.base, 0) == 0) {
+      EXPECT_GT(server.Count(host.substr(server.base.size()) + "/vi/"), 0);
+    }
     window->Close();
     Frames(1);
   }
