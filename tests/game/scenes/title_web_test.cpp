@@ -18,8 +18,6 @@ class TitleWebTest : public testing::WebTest {
     SceneTitle::isFirst = false;
     InitAnalytics();
   }
-  // The flag is the title's for the whole run: later tests in this process start fresh.
-  void TearDown() override { SceneTitle::isFirst = true; }
   void StartSecondMode(const std::string& serverAddress) {
     auto settings = BuildSettings::Current();
     settings.serverAddress = serverAddress;
