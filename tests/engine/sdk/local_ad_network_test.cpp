@@ -8,10 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/io/component_registry.h"
-#include "engine/io/resources.h"
-#include "engine/ui/button.h"
-#include "engine/ui/ui_registry.h"
+#include "tests/engine/sdk/sdk_test_support.h"
 
 namespace engine {
 namespace {
@@ -185,18 +182,13 @@ TEST_F(LocalAdNetworkTest, SettingsOutOfRangeKeepTheirDefaults) {
 // The overlay is kept across loads, so it outlives a network replaced by a second Install: its
 // close button must let go of the old network rather than call into freed memory.
 TEST_F(LocalAdNetworkTest, ASecondInstallLeavesTheOldOverlaysCloseButtonUnwired) {
-  auto registry = std::make_shared<ComponentRegistry>();
-  RegisterUiComponents(*registry);
-  engine.Provide(registry);
-  engine.Provide(std::make_shared<Resources>(engine, BK_SOURCE_ASSETS));
+  test::ProvideShippedTemplates(engine);
   Start();
   auto ad = LoadNow(AdFormat::Interstitial);
   ASSERT_TRUE(ad);
   ad->Show();
   Frames(1);
-  GameObject* close = engine.Find("[AdOverlay]/card/btn_close");
-  ASSERT_NE(close, nullptr);
-  Button* button = close->GetComponent<Button>();
+  Button* button = test::ButtonAt(engine, "[AdOverlay]/card/btn_close");
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->OnClick.HasHandlers());
 

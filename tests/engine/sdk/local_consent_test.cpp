@@ -9,10 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/io/component_registry.h"
-#include "engine/io/resources.h"
-#include "engine/ui/button.h"
-#include "engine/ui/ui_registry.h"
+#include "tests/engine/sdk/sdk_test_support.h"
 
 namespace engine {
 namespace {
@@ -141,16 +138,11 @@ TEST(LocalConsentOptions, LatencyOutOfRangeKeepsItsDefaultWithAConsentLine) {
 TEST_F(LocalConsentTest, ASecondInstallLeavesTheOldFormsButtonsUnwired) {
   options.required = true;
   Engine engine;
-  auto registry = std::make_shared<ComponentRegistry>();
-  RegisterUiComponents(*registry);
-  engine.Provide(registry);
-  engine.Provide(std::make_shared<Resources>(engine, BK_SOURCE_ASSETS));
+  test::ProvideShippedTemplates(engine);
   auto first = Module(engine);
   Update(engine, *first);
   first->LoadAndShowConsentFormIfRequired({});
-  GameObject* agree = engine.Find("[ConsentForm]/btn_consent");
-  ASSERT_NE(agree, nullptr);
-  Button* button = agree->GetComponent<Button>();
+  Button* button = test::ButtonAt(engine, "[ConsentForm]/btn_consent");
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->OnClick.HasHandlers());
 
