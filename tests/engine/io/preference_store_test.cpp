@@ -280,7 +280,7 @@ TEST(PreferenceStore, DamagedFilesNeverReplaceEarlierOnes) {
   EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
 }
 
-TEST(PreferenceStore, MainThatCannotBeReadOrMovedLeavesTheBackupAlone) {
+TEST(PreferenceStore, MainThatIsAFolderLeavesTheBackupAlone) {
   TempFolder dir;
   fs::create_directories(dir / "prefs.json" / "inside");
   WriteFile(dir / "prefs.json.bak", kBackupState);
@@ -290,8 +290,12 @@ TEST(PreferenceStore, MainThatCannotBeReadOrMovedLeavesTheBackupAlone) {
   EXPECT_EQ(source, PreferenceStore::Source::kBackup);
 
   store.SetInt("n", 8);
-  EXPECT_EQ(StderrLinesOf([&] { EXPECT_FALSE(store.Flush()); }).size(), 1u);
+  EXPECT_TRUE(StderrLinesOf([&] { EXPECT_TRUE(store.Flush()); }).empty());
   EXPECT_EQ(ReadFile(dir / "prefs.json.bak"), kBackupState);
+  EXPECT_TRUE(fs::is_directory(dir / "prefs.json" / "inside"));
+  PreferenceStore reloaded(dir.path());
+  StderrLinesOf([&] { EXPECT_EQ(reloaded.Load(), PreferenceStore::Source::kHeld); });
+  EXPECT_EQ(reloaded.GetInt("n"), 8);
 }
 
 TEST(PreferenceStore, FailedFlushKeepsStateAndRetriesLater) {
