@@ -400,14 +400,23 @@ bool PreferenceStore::RefreshBackup(const std::filesystem::path& temp, int& erro
   return true;
 }
 
-void PreferenceStore::Report(const std::string& kind, const std::string& line) {
+void PreferenceStore::Report(std::string_view step, int error, const std::string& line) {
+  const std::string kind = step.empty() ? "" : std::string(step) + " " + std::to_string(error);
   if (kind == problem_) return;
-  if (kind.empty()) {
-    std::fprintf(stderr, "prefs: flushes work again\n");
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  std::fprintf(stderr, "prefs: %s\n", kind.empty() ? "flushes work again" : line.c_str());
   problem_ = kind;
+}
+
+void PreferenceStore::ReportWriteFailure(const std::filesystem::path& file, int error) {
+  Report("write", error,
+         "flush failed, cannot write " + Printable(file.string()) + " (" + ErrorText(error) +
+             "); changes kept in memory");
+}
+
+void PreferenceStore::ReportSyncFailure(int error) {
+  Report("sync", error,
+         "flush may not be durable, cannot sync " + Printable(folder_.string()) + " (" +
+             ErrorText(error) + ")");
 }
 
 bool PreferenceStore::FlushInPlace(const std::string& bytes) {
@@ -415,31 +424,23 @@ bool PreferenceStore::FlushInPlace(const std::string& bytes) {
   int error = 0;
   std::filesystem::path temp;
   if (!WriteNew(TemporaryPrefix(), bytes, temp, error)) {
-    Report("write " + std::to_string(error), "prefs: flush failed, cannot write " +
-                                                 Printable(temp.string()) + " (" +
-                                                 ErrorText(error) + "); changes kept in memory");
+    ReportWriteFailure(temp, error);
     return false;
   }
-  std::string kind, line;
   // A bad main file that could not be set aside must not push out a good backup.
-  if (!bad_main_in_place_ && !RefreshBackup(temp, error)) {
-    // The old backup is still whole, only older: worth a line, not worth losing the save.
-    kind = "backup " + std::to_string(error);
-    line = "prefs: backup not refreshed (" + ErrorText(error) + ")";
-  }
+  const bool backup_refreshed = bad_main_in_place_ || RefreshBackup(temp, error);
+  const int backup_error = error;
   Step("rename");
   if (::rename(temp.c_str(), files.main.c_str()) != 0) {
     error = errno;
     ::unlink(temp.c_str());
-    Report("rename " + std::to_string(error), "prefs: flush failed, cannot rename into " +
-                                                  Printable(files.main.string()) + " (" +
-                                                  ErrorText(error) + "); changes kept in memory");
+    Report("rename", error,
+           "flush failed, cannot rename into " + Printable(files.main.string()) + " (" +
+               ErrorText(error) + "); changes kept in memory");
     return false;
   }
   if (!io_detail::SyncFolder(folder_, error, hook_)) {
-    Report("sync " + std::to_string(error), "prefs: flush may not be durable, cannot sync " +
-                                                Printable(folder_.string()) + " (" +
-                                                ErrorText(error) + ")");
+    ReportSyncFailure(error);
     return false;
   }
   bad_main_in_place_ = false;
@@ -450,7 +451,12 @@ bool PreferenceStore::FlushInPlace(const std::string& bytes) {
   }
   stale_temps_.clear();
   held_files_.clear();
-  Report(kind, line);
+  if (backup_refreshed) {
+    Report("", 0, "");
+  } else {
+    // The old backup is still whole, only older: worth a line, not worth losing the save.
+    Report("backup", backup_error, "backup not refreshed (" + ErrorText(backup_error) + ")");
+  }
   return true;
 }
 
@@ -458,17 +464,13 @@ bool PreferenceStore::FlushHeld(const std::string& bytes) {
   int error = 0;
   std::filesystem::path file;
   if (!WriteNew(HeldPrefix(), bytes, file, error)) {
-    Report("write " + std::to_string(error), "prefs: flush failed, cannot write " +
-                                                 Printable(file.string()) + " (" +
-                                                 ErrorText(error) + "); changes kept in memory");
+    ReportWriteFailure(file, error);
     return false;
   }
   // The earlier held files go only once the new one's name is durable too.
   if (!io_detail::SyncFolder(folder_, error, hook_)) {
     held_files_.push_back(file);
-    Report("sync " + std::to_string(error), "prefs: flush may not be durable, cannot sync " +
-                                                Printable(folder_.string()) + " (" +
-                                                ErrorText(error) + ")");
+    ReportSyncFailure(error);
     return false;
   }
   for (const std::filesystem::path& earlier : held_files_) {
@@ -476,7 +478,7 @@ bool PreferenceStore::FlushHeld(const std::string& bytes) {
     ::unlink(earlier.c_str());
   }
   held_files_ = {file};
-  Report("", "");
+  Report("", 0, "");
   return true;
 }
 

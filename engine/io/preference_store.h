@@ -135,8 +135,11 @@ class PreferenceStore : public FrameSystem {
   bool FlushInPlace(const std::string& bytes);
   // A new held file in place of the previous ones.
   bool FlushHeld(const std::string& bytes);
-  // Says a flush problem (`kind` empty: none) when it differs from the last one said.
-  void Report(const std::string& kind, const std::string& line);
+  // Says `line` when `step` failing with `error` (`step` empty: a flush that worked) is not the
+  // problem said last.
+  void Report(std::string_view step, int error, const std::string& line);
+  void ReportWriteFailure(const std::filesystem::path& file, int error);
+  void ReportSyncFailure(int error);
   void Step(std::string_view name) const {
     if (hook_) hook_(name);
   }
