@@ -6,6 +6,7 @@
 #include "game/app/build_settings.h"
 #include "game/app/scene_link.h"
 #include "game/app/splash_screen.h"
+#include "game/dev/test_ad_mob.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/pet/auto_scroller.h"
 #include "game/pet/ball_game.h"
@@ -75,6 +76,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<PopupYoutubeWindow>("PopupYoutubeWindow");
   registry.Register<YoutubeSlot>("YoutubeSlot");
   registry.Register<TestYoutubeWindow>("TestYoutubeWindow");
+  registry.Register<TestAdMob>("TestAdMob");
   registry.Register<DestructableRigidBody>("DestructableRigidBody");
   registry.Register<RigidbodyDrag>("RigidbodyDrag");
   registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");
