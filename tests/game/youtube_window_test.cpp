@@ -70,7 +70,8 @@ TEST_F(YoutubeWindowTest, ListsTheBuiltInVideosMostWatchedFirst) {
   ASSERT_EQ(window.list_slot.size(), 42u);
   EXPECT_EQ(window.list_data.front().id, BuildSettings::Current().bestVideos.front().id);
   EXPECT_FALSE(window.slot_template->activeSelf());
-  // One below the other.
+  // One below the other, as the content's layout places them when the frame draws.
+  Frame();
   for (std::size_t i = 1; i < window.list_slot.size(); ++i)
     EXPECT_LT(Top(RectOf(Slot(window, i))), Bottom(RectOf(Slot(window, i - 1))));
 }
