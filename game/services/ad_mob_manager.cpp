@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/monotonic_clock.h"
+#include "engine/core/service_lookup.h"
 #include "engine/net/link_opener.h"
-#include "engine/sdk/monotonic_clock.h"
 #include "game/app/build_settings.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
 #include "engine/net/link_opener.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/app/build_settings.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/services/youtube_slot.h"
 #include "game/ui/popup_manager.h"

@@ -13,6 +13,7 @@
 #include "engine/io/resources.h"
 #include "engine/io/scene_loader.h"
 #include "tests/engine/io/io_test_support.h"
+#include "tests/fuzz/inputs/scene_loader_input.h"
 
 namespace engine {
 namespace {
