@@ -6,7 +6,7 @@
 
 #include "engine/io/preference_store.h"
 #include "game/services/cross_promotion_manager.h"
-#include "web_fixture.h"
+#include "tests/game/web_fixture.h"
 
 namespace game {
 namespace {
