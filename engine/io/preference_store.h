@@ -75,9 +75,9 @@ class PreferenceStore : public FrameSystem {
   // the state in memory only (Load starts empty, Flush writes nothing).
   explicit PreferenceStore(std::filesystem::path folder);
 
-  // Replaces the in-memory state with the file's (or the backup's, or a complete temporary
-  // file's, or empty), creating the folder if missing and setting damaged main and backup files
-  // aside with one line on stderr. Never throws.
+  // Replaces the in-memory state with the file's (or the backup's, or a complete temporary or
+  // held file's, or empty), creating the folder if missing, setting damaged main and backup files
+  // aside and leaving unreadable ones as they are, with one line on stderr. Never throws.
   Source Load();
 
   // Writes the state if it changed since the last Load or Flush; false (state kept and still
@@ -93,7 +93,7 @@ class PreferenceStore : public FrameSystem {
   Event<> OnFlushed;
 
   // Keys and values are UTF-8; invalid bytes are replaced with U+FFFD (in keys too, for
-  // lookups as well as writes). All writes stay in memory until Flush.
+  // lookups as well as writes). All writes stay in memory until a flush.
   // `fallback` when the key is missing or holds a text.
   int GetInt(std::string_view key, int fallback = 0) const;
   // `fallback` when the key is missing or holds an int.
