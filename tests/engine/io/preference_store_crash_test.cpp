@@ -371,6 +371,63 @@ TEST(PreferenceStore, KilledOrPowerCutAtEachSystemCallOfAFlushLoadsTheOldStateOr
   }
 }
 
+TEST(PreferenceStore, KilledOrPowerCutAtEachSystemCallOfAHeldFlushKeepsAWholeHeldState) {
+  // The main file cannot be read: each flush replaces the last held file with a new one.
+  const auto refuse = [](const fs::path& file) {
+    return file.filename() == "prefs.json" ? EACCES : 0;
+  };
+  const auto flush_held = [&](const fs::path& folder, int n,
+                              std::function<void(std::string_view)> step) {
+    PreferenceStore store(folder);
+    store.SetReadHookForTesting(refuse);
+    store.Load();
+    SetState(store, n);
+    store.SetStepHookForTesting(std::move(step));
+    store.Flush();
+  };
+  std::size_t steps = 0;
+  {
+    test::TempFolder rehearsal;
+    test::WriteFile(rehearsal / "prefs.json", StateText(1));
+    test::StderrLinesOf([&] {
+      flush_held(rehearsal.path(), 2, {});
+      flush_held(rehearsal.path(), kNew, [&](std::string_view) { ++steps; });
+    });
+  }
+  ASSERT_GE(steps, 5u);
+  for (std::size_t kill_at = 0; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed before step " + std::to_string(kill_at));
+    test::TempFolder dir;
+    test::WriteFile(dir / "prefs.json", StateText(1));
+    test::StderrLinesOf([&] { flush_held(dir.path(), 2, {}); });
+    const std::set<ino_t> durable = InodesIn(dir.path());
+    Synced().count = 0;
+    const pid_t child = ForkChild([&] {
+      std::size_t calls = 0;
+      flush_held(dir.path(), kNew, [&](std::string_view) {
+        if (calls++ == kill_at) ::raise(SIGKILL);
+      });
+    });
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    CutThePower(dir.path(), durable);
+
+    EXPECT_EQ(test::ReadFile(dir / "prefs.json"), StateText(1));
+    PreferenceStore store(dir.path());
+    store.SetReadHookForTesting(refuse);
+    Source source{};
+    test::StderrLinesOf([&] { source = store.Load(); });
+    EXPECT_EQ(source, Source::kHeld);
+    const int n = WholeStateIn(store);
+    EXPECT_TRUE(n == 2 || n == kNew) << n;
+    if (kill_at == steps) {
+      EXPECT_EQ(n, kNew);
+      EXPECT_EQ(test::NamesStartingWith(dir.path(), "prefs.json.held").size(), 1u);
+    }
+  }
+}
+
 // Loads the state of one file alone, as the main file of a fresh folder.
 int StateOfFile(const fs::path& file) {
   test::TempFolder alone;
