@@ -5,6 +5,7 @@
 #include "engine/io/component_registry.h"
 #include "game/app/build_settings.h"
 #include "game/app/scene_link.h"
+#include "game/dev/test_ad_mob.h"
 #include "game/dev/test_blood.h"
 #include "game/dev/test_youtube_window.h"
 #include "game/dev/toy_box.h"
@@ -75,6 +76,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<PopupYoutubeWindow>("PopupYoutubeWindow");
   registry.Register<YoutubeSlot>("YoutubeSlot");
   registry.Register<TestYoutubeWindow>("TestYoutubeWindow");
+  registry.Register<TestAdMob>("TestAdMob");
   registry.Register<DestructableRigidBody>("DestructableRigidBody");
   registry.Register<RigidbodyDrag>("RigidbodyDrag");
   registry.Register<RigidbodyDragSpring>("RigidbodyDragSpring");

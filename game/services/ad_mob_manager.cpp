@@ -334,7 +334,8 @@ void AdMobManager::OnInterstitialAdFinished(bool closed) {
 }
 
 void AdMobManager::OnRewardedAdFinished(bool closed) {
-  if (closed) _lastClosedTime = Now();
+  // A rewarded show that failed restarts the cooldown too, as a closed one does.
+  _lastClosedTime = Now();
   if (!closed) _onRewardCallback = nullptr;
   LoadRewardedAd();
 }

@@ -36,6 +36,10 @@ class SceneCreateTest : public testing::FrontTest {
   // fails the test rather than crashing the run.
   void StartCreate() {
     ASSERT_NO_FATAL_FAILURE(Start("SceneCreate"));
+    ASSERT_NO_FATAL_FAILURE(FindPieces());
+  }
+  // Finds them again, as after the scene was loaded anew.
+  void FindPieces() {
     engine::GameObject* input = Find("SceneCreate/tf_intro_bg/tf_input");
     field_ = input ? input->GetComponent<engine::InputField>() : nullptr;
     ASSERT_NE(field_, nullptr) << "SceneCreate/tf_intro_bg/tf_input";
@@ -112,6 +116,27 @@ TEST_F(SceneCreateTest, NextTwiceSavesOnceHatchesOnceAndLocksTheRandomButton) {
   EXPECT_EQ(Count("intro-next"), 1);
   StepSeconds(1.5);
   EXPECT_EQ(loads, (std::vector<std::string>{"SceneCreate", "SceneGame"}));
+}
+
+TEST_F(SceneCreateTest, ASecondPetsNameIsOnDiskWithinASecond) {
+  // The first pet's once-only event flushed the store, and so its name; for the second pet that
+  // flag is already set, so nothing but the store itself saves the name.
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
+  Field().SetText("Bo");
+  Click("SceneCreate/btn_next");
+  StepSeconds(1.5);
+  prefs->Flush();
+  GameSceneManager::GetInstance().LoadScene("SceneCreate");
+  StepSeconds(0.1);
+  ASSERT_NO_FATAL_FAILURE(FindPieces());
+  Field().SetText("Momo");
+  Click("SceneCreate/btn_next");
+  ASSERT_EQ(SavedName(), "Momo");
+  StepSeconds(1);
+  engine::PreferenceStore disk(dataDir);
+  disk.Load();
+  EXPECT_EQ(disk.GetString("petName"), "Momo");
+  EXPECT_EQ(Count("intro-next"), 1);
 }
 
 TEST_F(SceneCreateTest, ChickAfterThreeTenthsAndTheRoomAfterOneSecond) {

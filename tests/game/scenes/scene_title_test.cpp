@@ -8,7 +8,9 @@
 #include "engine/io/preference_store.h"
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/ui/popup_manager.h"
+#include "tests/game/fake_ads_sdk.h"
 #include "tests/game/front_fixture.h"
 
 namespace game {
@@ -147,6 +149,35 @@ TEST_F(SceneTitleTest, LeavingTheTitleDropsItsResetHandler) {
   EXPECT_EQ(GameDataManager::GetInstance().OnReset.HandlerCount(), 1u);
   GameDataManager::GetInstance().Reset();
   EXPECT_TRUE(Shown("SceneTitle/mode_1"));
+}
+
+// The room's banner must not follow the player back to a first-mode title: after the ending's
+// reset, and on a title entered in the first mode with a banner still up.
+TEST_F(SceneTitleTest, FirstModeRemovesTheBanner) {
+  for (const bool fromSecondMode : {false, true}) {
+    SCOPED_TRACE(fromSecondMode ? "reset from the second mode" : "entered in the first mode");
+    auto sdk = std::make_shared<testing::FakeAdsSdk>();
+    sdk->answerAtOnce = true;
+    engine.Provide<engine::AdsSdk>(sdk);
+    AdMobManager& ads = AdMobManager::GetInstance();
+    ads.Init(nullptr);
+    Step();
+    ads.LoadBanner();
+    ASSERT_TRUE(sdk->banner);
+    prefs->SetInt("showEnding", fromSecondMode ? 1 : 0);
+    ASSERT_TRUE(engine.LoadSceneNow("SceneTitle"));
+    Step();
+    EXPECT_EQ(sdk->banner->destroyed, !fromSecondMode);
+    if (fromSecondMode) {
+      Click("SceneTitle/mode_2/btn_reset");
+      Click("[PopupManager]/PopupReset/root/btn_reset");
+      Step();
+      EXPECT_TRUE(Shown("SceneTitle/mode_1"));
+      EXPECT_TRUE(sdk->banner->destroyed);
+    }
+    engine.Destroy(&ads.gameObject());
+    Step();
+  }
 }
 
 TEST_F(SceneTitleTest, AppOpenAdIsOfferedOnTheFirstTitleOfTheProcessOnly) {

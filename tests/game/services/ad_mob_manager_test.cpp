@@ -171,6 +171,37 @@ TEST_F(AdMobManagerTest, RewardCallbackRunsOnlyForAnEarnedReward) {
   EXPECT_EQ(rewards, 1);
 }
 
+TEST_F(AdMobManagerTest, RewardedShowRestartsTheCooldownWhetherItClosedOrFailed) {
+  // The player leaves during a rewarded show, it ends while away, and they come back 3 s
+  // later: 31 s away, but inside the 5 s cooldown, so no app-open ad.
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed" : "closed");
+    sdk = std::make_shared<testing::FakeAdsSdk>();
+    engine.Provide<engine::AdsSdk>(sdk);
+    engine.Destroy(&Ads().gameObject());
+    Frame();
+    StartWithOpeningAd();
+    auto rewarded = sdk->Fill(AdFormat::Rewarded);
+    ASSERT_TRUE(rewarded);
+    Frame();
+    clock->now += 10;  // past the cooldown since Init
+    Ads().ShowRewardedAd([] {});
+    engine.SetFocus(false);
+    Frame();
+    clock->now += 28;
+    if (fails) {
+      rewarded->FailToShow();
+    } else {
+      rewarded->Close();
+    }
+    Frame();
+    clock->now += 3;
+    engine.SetFocus(true);
+    Frame();
+    EXPECT_EQ(opening->showCalls, 0);
+  }
+}
+
 TEST_F(AdMobManagerTest, TenFailedInterstitialLoadsBackOffAndStop) {
   StartWithOpeningAd();
   std::vector<double> loadTimes;

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/vertical_layout_group.h"
 #include "game/services/youtube_slot.h"
 #include "tests/game/web_fixture.h"
 
@@ -70,9 +71,16 @@ TEST_F(YoutubeWindowTest, ListsTheBuiltInVideosMostWatchedFirst) {
   ASSERT_EQ(window.list_slot.size(), 42u);
   EXPECT_EQ(window.list_data.front().id, BuildSettings::Current().bestVideos.front().id);
   EXPECT_FALSE(window.slot_template->activeSelf());
-  // One below the other.
-  for (std::size_t i = 1; i < window.list_slot.size(); ++i)
-    EXPECT_LT(Top(RectOf(Slot(window, i))), Bottom(RectOf(Slot(window, i - 1))));
+  // Copies of the window's own hidden slot, one below the other as the content's layout places
+  // them when the frame draws: the gaps are the layout's.
+  auto* layout = window.content->GetComponent<engine::VerticalLayoutGroup>();
+  ASSERT_NE(layout, nullptr);
+  layout->spacing = 40;
+  Frame();
+  for (std::size_t i = 1; i < window.list_slot.size(); ++i) {
+    EXPECT_EQ(Slot(window, i).gameObject().parent(), &window.content->gameObject());
+    EXPECT_FLOAT_EQ(Bottom(RectOf(Slot(window, i - 1))) - Top(RectOf(Slot(window, i))), 40);
+  }
 }
 
 // Opening loads only the slots that overlap the viewport; one far below keeps its indicator and
