@@ -7,6 +7,8 @@
 #include "engine/io/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -334,8 +336,15 @@ void LocalAdNetwork::UpdateBanner() {
   const bool visible = view && view->Visible(worker_.now());
   // The strip exists from the first request on, so scripts can see that it is not shown.
   if (!view && !bannerStrip_) return;
-  if (GameObject* strip = KeptObject(bannerStrip_, "Prefabs/Sdk/AdBanner"))
-    strip->SetActive(visible);
+  GameObject* banner = KeptObject(bannerStrip_, "Prefabs/Sdk/AdBanner");
+  if (!banner) return;
+  banner->SetActive(visible);
+  // The strip hangs below the canvas: the output makes room for it, so no control of the
+  // game is ever under the ad.
+  float height = 0;
+  if (const GameObject* strip = banner->Find("strip"); visible && strip)
+    if (const auto* rect = strip->GetComponent<RectTransform>()) height = rect->rect().h;
+  if (auto* ui = engine_.Service<UiSystem>()) ui->SetStripBelow(height);
 }
 
 }  // namespace engine
