@@ -28,9 +28,9 @@ struct PixelRect {
 struct CanvasMapping {
   int outputWidth = 1;
   int outputHeight = 1;
-  float scale = 1;    // output pixels per canvas unit, always > 0
-  float offsetX = 0;  // output pixels from the left edge to the shown area (whole pixels)
-  float offsetY = 0;  // output pixels from the top edge to the shown area (whole pixels)
+  float scale = 1;            // output pixels per canvas unit, always > 0
+  float offsetX = 0;          // output pixels from the left edge to the shown area (whole pixels)
+  float offsetY = 0;          // output pixels from the top edge to the shown area (whole pixels)
   Rect shown = kWholeCanvas;  // canvas units fitted into the output
 
   // Output sizes below 1 (a minimised window reports 0x0) are treated as 1 so that the inverse
