@@ -11,6 +11,7 @@
 #include "game/app/command_line.h"
 #include "game/app/desktop_keys.h"
 #include "game/app/game_components.h"
+#include "game/ui/localizing_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   engine::Engine& engine = host.engine();
   host.SetPopupProbe(&game::PopupManager::TopmostPopupName);
   game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
+  game::LocalizingManager::ProvideTextLookup(engine);
   const std::string first =
       options.startScene.empty() ? game::BuildList().front() : options.startScene;
   std::error_code ec;

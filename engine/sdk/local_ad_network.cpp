@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_lookup.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -306,8 +307,9 @@ void LocalAdNetwork::ShowOverlay(const std::shared_ptr<LocalFullScreenAd>& ad) {
   }
   if (auto* kind = overlay->Find("card/kind"))
     if (auto* label = kind->GetComponent<Label>())
-      label->SetText(ad->format() == AdFormat::Rewarded ? "Watch to the end for a reward"
-                                                        : "A word from our sponsors");
+      label->SetText(ad->format() == AdFormat::Rewarded
+                         ? LocalText(engine_, "ad_kind_reward", "Watch to the end for a reward")
+                         : LocalText(engine_, "ad_kind", "A word from our sponsors"));
   UpdateOverlay();
   overlay->SetActive(true);
 }
@@ -327,7 +329,8 @@ void LocalAdNetwork::UpdateOverlay() {
   if (GameObject* countdown = overlay->Find("card/countdown")) {
     countdown->SetActive(left > 0);
     if (auto* label = countdown->GetComponent<Label>())
-      label->SetText("Close in " + std::to_string(static_cast<int>(left + 0.999)));
+      label->SetText(LocalText(engine_, "ad_close_in", "Close in {0}",
+                               std::to_string(static_cast<int>(left + 0.999))));
   }
 }
 
