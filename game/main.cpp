@@ -11,6 +11,7 @@
 #include "game/app/command_line.h"
 #include "game/app/desktop_keys.h"
 #include "game/app/game_components.h"
+#include "game/services/ad_mob_manager.h"
 #include "game/ui/localizing_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   engine.SetBuildList(game::BuildListWith(first));
   game::PersistentEventSystem::Initialize();
   game::DesktopKeys::Install(engine);
+  if (options.ads == game::LaunchOptions::Ads::Off) game::AdMobManager::GetInstance().Disable();
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();
 }

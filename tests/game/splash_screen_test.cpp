@@ -100,6 +100,20 @@ TEST_F(SplashTest, ReadyAppOpenAdEndsTheBarWithinAboutSixTenths) {
   EXPECT_LE(frames / 60.0, 0.75);
 }
 
+// --ads=off: no ad will come, so the bar runs its ad-ready path from the start.
+TEST_F(SplashTest, AdsSwitchedOffEndTheBarWithinAboutSixTenths) {
+  AdMobManager::GetInstance().Disable();
+  Start();
+  ASSERT_GT(SecondsUntilProgress(), 0);
+  int frames = 0;
+  while (engine.activeSceneName() == "SceneSplash" && frames < 600) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_GT(frames / 60.0, 0.4);
+  EXPECT_LE(frames / 60.0, 0.75);
+}
+
 // A start-up scene replaced while it runs must end its sequence quietly: had it gone on, it
 // would load the scene after the one now active.
 TEST_F(SplashTest, ReplacedStartUpSceneLoadsNothingMore) {

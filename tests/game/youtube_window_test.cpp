@@ -193,10 +193,12 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsEndTheIndicatorThatTurnedWhileLoad
     window = &Open();
     Frames(2);
     ASSERT_GT(http->ActiveCount(), 0u);
-    const engine::GameObject* spinner = Slot(*window, 0).loading_mc->Find("img");
-    const float turned = spinner->localRotation;
-    Frames(10);
-    EXPECT_NE(spinner->localRotation, turned) << "the indicator turns while the picture loads";
+    if (host.ends_with("/stall")) {  // surely still loading: the other faults may be over
+      const engine::GameObject* spinner = Slot(*window, 0).loading_mc->Find("img");
+      const float turned = spinner->localRotation;
+      Frames(10);
+      EXPECT_NE(spinner->localRotation, turned) << "the indicator turns while the picture loads";
+    }
     Settle();
     for (std::size_t i : SlotsInView(*window)) {
       EXPECT_FALSE(Slot(*window, i).loading_mc->activeSelf());
