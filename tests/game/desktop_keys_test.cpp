@@ -1,6 +1,6 @@
 // M, the desktop's mute key: both sound switches as one, never while a name is typed, and a
 // notice that says what it did (and, at launch, that the sound was left off).
-#include "game/app/desktop_keys.h"
+#include "game/desktop_keys.h"
 
 #include <gtest/gtest.h>
 
