@@ -36,6 +36,8 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.caBundle = o.caBundle;
   h.adsEnabled = o.ads == game::LaunchOptions::Ads::Demo;
   h.consentRequired = o.consentRegion == game::LaunchOptions::ConsentRegion::Eea;
+  h.iconArt = "icon/bramblekin";
+  h.alreadyOpenMessage = "Bramblekin is already open.";
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;

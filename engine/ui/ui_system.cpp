@@ -11,6 +11,7 @@
 #include "engine/core/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
@@ -210,7 +211,10 @@ void UiSystem::Stage::RunFrameStage(Engine& engine) {
     owner_.RebuildDrawList();
     return;
   }
-  if (const Input* input = engine.Service<Input>()) owner_.DispatchPointer(*input);
+  if (const Input* input = engine.Service<Input>()) {
+    owner_.DispatchPointer(*input);
+    owner_.focus_.Update(*input);
+  }
 }
 
 void UiSystem::RunFrameStage(Engine& engine) {
@@ -257,6 +261,7 @@ void UiSystem::RebuildDrawList() {
   };
   for (Canvas* canvas : SortedCanvases())
     WalkCanvas(*canvas, visit);
+  focus_.AppendRing(scratch_, count);
 
   changed_ = count != list_.items.size() ||
              !std::equal(list_.items.begin(), list_.items.end(), scratch_.begin());
@@ -286,6 +291,21 @@ GameObject* UiSystem::RaycastAt(Vec2 point) const {
   for (Canvas* canvas : SortedCanvases())
     WalkCanvas(*canvas, visit);
   return top;
+}
+
+std::vector<GameObject*> UiSystem::FocusTargetObjects() const {
+  std::vector<GameObject*> out;
+  auto visit = [&](const Node& node) {
+    for (const auto& c : node.object->components()) {
+      if (dynamic_cast<const FocusTarget*>(c.get())) {
+        out.push_back(node.object);
+        return;
+      }
+    }
+  };
+  for (Canvas* canvas : SortedCanvases())
+    WalkCanvas(*canvas, visit);
+  return out;
 }
 
 // --- Pointer dispatch ---
