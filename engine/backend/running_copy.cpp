@@ -28,7 +28,9 @@ socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
 std::string RunningCopyBeacon::SocketName(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::path path = std::filesystem::weakly_canonical(folder, ec);
-  if (ec) path = folder.lexically_normal();
+  if (ec) path = folder;
+  path = path.lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // "saves/" is "saves"
   // A hash keeps long folder names inside the address; the user id keeps users apart.
   return "bramblekin-" + std::to_string(getuid()) + "-" +
          std::to_string(std::hash<std::string>{}(path.string()));
