@@ -144,8 +144,9 @@ bool Host::Init() {
 void Host::TellPlayerAlreadyOpen() {
   if (options_.headless) return;
   RunningCopyBeacon::Knock(options_.dataDir);
-  if (HasDisplay() && !options_.alreadyOpenMessage.empty())
-    ShowAlreadyOpenMessage(options_.gameName, options_.alreadyOpenMessage);
+  if (!HasDisplay() || !options_.alreadyOpenMessage) return;
+  const std::string message = options_.alreadyOpenMessage(options_.assetRoot);
+  if (!message.empty()) ShowAlreadyOpenMessage(options_.gameName, message);
 }
 
 void Host::ChooseDataFolder() {

@@ -53,8 +53,9 @@ struct HostOptions {
   bool adsEnabled = true;          // --ads=off: the local ad network never fills
   bool consentRequired = false;    // --consent-region=eea
   std::string iconArt;             // the window's icon (art source), empty for none
-  // What a second copy on a data folder in use shows the player in a message box (not headless).
-  std::string alreadyOpenMessage;
+  // What a second copy on a data folder in use shows the player in a message box (not headless),
+  // given the asset folder; empty: no box.
+  std::function<std::string(const std::filesystem::path& assetRoot)> alreadyOpenMessage;
 };
 
 class Host : public FrameSystem {
