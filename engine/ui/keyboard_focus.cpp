@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kHistory = 8;
+// The corner art's box over its quarter ring: 103 units of art for a radius of 100.
+constexpr float kCornerOverlap = 1.03f;
 
 // The live FocusTargets on `object`, in component order.
 std::vector<FocusTarget*> TargetsOf(GameObject* object) {
@@ -261,12 +263,7 @@ void KeyboardFocus::AppendRing(std::vector<DrawItem>& items, std::size_t& count)
   const float right = outer.x + outer.w;
   const float bottom = outer.y;
   const float top = outer.y + outer.h;
-  // Corners: the art is the top-left one; the others turn it (counter-clockwise degrees).
-  add(ring_.cornerArt, {left, top - corner, corner, corner}, 0);
-  add(ring_.cornerArt, {right - corner, top - corner, corner, corner}, -90);
-  add(ring_.cornerArt, {right - corner, bottom, corner, corner}, 180);
-  add(ring_.cornerArt, {left, bottom, corner, corner}, 90);
-  // Edges: the art lies lengthwise; the sides are turned a quarter about their centres.
+  // Edges first: the art lies lengthwise; the sides are turned a quarter about their centres.
   const float across = outer.w - 2 * corner;
   const float along = outer.h - 2 * corner;
   add(ring_.edgeArt, {left + corner, top - band, across, band}, 0);
@@ -274,6 +271,13 @@ void KeyboardFocus::AppendRing(std::vector<DrawItem>& items, std::size_t& count)
   const float midY = bottom + outer.h / 2;
   add(ring_.edgeArt, {left + band / 2 - along / 2, midY - band / 2, along, band}, 90);
   add(ring_.edgeArt, {right - band / 2 - along / 2, midY - band / 2, along, band}, -90);
+  // Corners over them: the art is the top-left one, its box a little larger than the quarter
+  // (kCornerOverlap), and the others turn it (counter-clockwise degrees).
+  const float box = corner * kCornerOverlap;
+  add(ring_.cornerArt, {left, top - box, box, box}, 0);
+  add(ring_.cornerArt, {right - box, top - box, box, box}, -90);
+  add(ring_.cornerArt, {right - box, bottom, box, box}, 180);
+  add(ring_.cornerArt, {left, bottom, box, box}, 90);
 }
 
 }  // namespace engine
