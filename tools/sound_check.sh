@@ -24,7 +24,7 @@ run() { # NAME SCRIPT: renders one script to NAME.raw
   [[ $first == "# args: "* ]] && read -r -a args <<<"${first#\# args: }"
   rm -rf "$out/$name.data"
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/$name.raw" "$game" --renderer=software \
-    --data-dir "$out/$name.data" --seed 1 --script "$script" "${args[@]}" >/dev/null 2>"$out/$name.log"
+    --data-dir "$out/$name.data" --screenshots "$out/$name.shots" --seed 1 --script "$script" "${args[@]}" >/dev/null 2>"$out/$name.log"
 }
 
 if [[ -n $one ]]; then
