@@ -120,6 +120,7 @@ KeyboardFocus::Action KeyboardFocus::ActionFor(const Input& input) const {
       {"down", Action::Down},     {"left", Action::Left},          {"right", Action::Right},
       {"return", Action::Submit}, {"space", Action::Submit},       {"keypad enter", Action::Submit},
   };
+  if (input.keysPressed().empty()) return Action::None;
   const auto targets = TargetsOf(focused_.get());
   for (const std::string& key : input.keysPressed()) {
     const bool claimed = std::any_of(targets.begin(), targets.end(),
