@@ -10,6 +10,7 @@
 #include "engine/core/input.h"
 #include "engine/ui/focus_target.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -60,6 +61,14 @@ Rect WorldRectOf(const GameObject& object) {
   return {c.x, c.y, 0, 0};
 }
 
+// The nearest enabled scroll view above `object`, or nullptr.
+ScrollView* ListAround(const GameObject& object) {
+  for (GameObject* o = object.parent(); o; o = o->parent()) {
+    if (auto* list = o->GetComponent<ScrollView>(); list && list->isActiveAndEnabled()) return list;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool KeyboardFocus::CanFocus(GameObject* object, bool strict) const {
@@ -68,9 +77,17 @@ bool KeyboardFocus::CanFocus(GameObject* object, bool strict) const {
                                       [](const FocusTarget* t) { return t->AcceptsFocus(); });
   if (accepting == targets.end()) return false;
   if (!(*accepting)->MustBeReachable()) return !strict;
-  const GameObject* hit = ui_.RaycastAt(CanvasCenterOf(*object));
-  if (!hit) return !strict;
-  return Within(hit, object);
+  const Vec2 centre = CanvasCenterOf(*object);
+  const GameObject* hit = ui_.RaycastAt(centre);
+  if (hit && Within(hit, object)) return true;
+  // Scrolled out of its list's view: reachable when the list is, since focusing it scrolls it
+  // into view.
+  if (const ScrollView* list = ListAround(*object);
+      list && !list->ViewportWorldRect().Contains(centre)) {
+    const GameObject* inView = ui_.RaycastAt(list->ViewportWorldRect().Center());
+    return inView && Within(inView, &list->gameObject());
+  }
+  return !hit && !strict;
 }
 
 std::vector<GameObject*> KeyboardFocus::Candidates() const {
@@ -144,22 +161,30 @@ GameObject* KeyboardFocus::Fallback(bool last) const {
 
 GameObject* KeyboardFocus::Neighbour(GameObject* from, Vec2 direction) const {
   const Vec2 origin = WorldRectOf(*from).Center();
-  GameObject* best = nullptr;
-  float bestScore = std::numeric_limits<float>::max();
-  for (GameObject* candidate : Candidates()) {
-    if (candidate == from) continue;
-    const Vec2 d = WorldRectOf(*candidate).Center() - origin;
-    const float along = d.x * direction.x + d.y * direction.y;
-    if (along <= 1) continue;  // not ahead in that direction
-    const float across = std::fabs(d.x * direction.y - d.y * direction.x);
-    // Straight ahead wins over a nearer control far off to the side.
-    const float score = along + 2 * across;
-    if (score < bestScore) {
-      bestScore = score;
-      best = candidate;
+  const ScrollView* list = ListAround(*from);
+  const std::vector<GameObject*> candidates = Candidates();
+  // Within its list first: the next item lies below the view until it is scrolled to, where a
+  // button under the list may look nearer.
+  for (const bool sameList : {true, false}) {
+    if (sameList && !list) continue;
+    GameObject* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (GameObject* candidate : candidates) {
+      if (candidate == from || (sameList && ListAround(*candidate) != list)) continue;
+      const Vec2 d = WorldRectOf(*candidate).Center() - origin;
+      const float along = d.x * direction.x + d.y * direction.y;
+      if (along <= 1) continue;  // not ahead in that direction
+      const float across = std::fabs(d.x * direction.y - d.y * direction.x);
+      // Straight ahead wins over a nearer control far off to the side.
+      const float score = along + 2 * across;
+      if (score < bestScore) {
+        bestScore = score;
+        best = candidate;
+      }
     }
+    if (best) return best;
   }
-  return best;
+  return nullptr;
 }
 
 void KeyboardFocus::MoveTo(GameObject* object) {
@@ -171,6 +196,9 @@ void KeyboardFocus::MoveTo(GameObject* object) {
     if (history_.size() > kHistory) history_.erase(history_.begin());
   }
   focused_ = object ? object->ref() : Ref<GameObject>();
+  if (object) {
+    if (ScrollView* list = ListAround(*object)) list->ScrollToShow(WorldRectOf(*object));
+  }
   // Each side hears it once; a handler may move the focus again.
   for (FocusTarget* t : TargetsOf(old))
     t->OnFocusChanged(false);

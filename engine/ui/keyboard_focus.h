@@ -10,7 +10,9 @@
 //
 // A control can take the focus when it is a FocusTarget that accepts it, on an active object,
 // and a tap at its centre would reach it: so a control under a popup's dimmed backdrop, under a
-// banner or outside the screen is passed over, and the focus stays within the topmost popup.
+// banner or outside the screen is passed over, and the focus stays within the topmost popup. A
+// control scrolled out of its list's view counts as reachable when the list is: taking the
+// focus scrolls it into view.
 // When the focused control goes away (deactivated, covered by a popup, no longer interactable),
 // the focus goes back to the most recent earlier one that can take it (the button that opened
 // the popup), else to the first control in reading order.
