@@ -196,6 +196,7 @@ void KeyboardFocus::MoveTo(GameObject* object) {
     if (history_.size() > kHistory) history_.erase(history_.begin());
   }
   focused_ = object ? object->ref() : Ref<GameObject>();
+  handedOver_ = false;
   if (object) {
     if (ScrollView* list = ListAround(*object)) list->ScrollToShow(WorldRectOf(*object));
   }
@@ -208,6 +209,7 @@ void KeyboardFocus::MoveTo(GameObject* object) {
 
 void KeyboardFocus::Focus(GameObject* object) {
   MoveTo(object);
+  handedOver_ = object != nullptr;
 }
 
 void KeyboardFocus::Update(const Input& input) {
@@ -226,9 +228,10 @@ void KeyboardFocus::Update(const Input& input) {
   }
   if (action == Action::None) return;
   if (!visible_) {
-    // The first key after the pointer only shows where the focus is.
+    // The first key after the pointer only shows where the focus is, unless the game handed
+    // the focus to something played with keys: Space hits the ball at once.
     visible_ = true;
-    return;
+    if (action != Action::Submit || !handedOver_) return;
   }
 
   switch (action) {

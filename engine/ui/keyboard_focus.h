@@ -19,7 +19,8 @@
 //
 // The ring shows once a key is used and hides when the pointer goes down, so a player who only
 // taps never sees it; the focus itself is kept. The first key after the ring was hidden only
-// shows it again. Main thread only; the UiSystem owns one and runs it after pointer dispatch.
+// shows it again (but see Focus). Main thread only; the UiSystem owns one and runs it after pointer
+// dispatch.
 #pragma once
 
 #include <string>
@@ -58,8 +59,9 @@ class KeyboardFocus {
   // The focused object, or nullptr.
   GameObject* focused() const { return focused_.get(); }
   bool ringShown() const { return visible_ && focused_.get() != nullptr; }
-  // Gives `object` the focus (a FocusTarget on it), showing the ring only if it is shown now.
-  // nullptr clears the focus.
+  // Gives `object` the focus (a FocusTarget on it), showing the ring only if it is shown now;
+  // while the ring is hidden, the first Return or Space then presses it at once (the game
+  // hands the ball over so that Space hits it). nullptr clears the focus.
   void Focus(GameObject* object);
 
   void SetRing(Ring ring) { ring_ = std::move(ring); }
@@ -85,6 +87,7 @@ class KeyboardFocus {
   Ref<GameObject> focused_;
   std::vector<Ref<GameObject>> history_;  // earlier focuses, newest last
   bool visible_ = false;
+  bool handedOver_ = false;  // the focus came from Focus(), not from keys or a fallback
 };
 
 }  // namespace engine

@@ -161,6 +161,8 @@ TEST_F(KeyboardFocusTest, ReturnAndSpacePressOnlyOnceTheRingShows) {
 
 TEST_F(KeyboardFocusTest, TheGameCanHandTheFocusOver) {
   Key("tab");
+  Tap({250, 500});  // the ring hides
+  // Handed over by the game (the ball), the first Return presses at once.
   ui->focus().Focus(&buttons["d"]->gameObject());
   Key("return");
   EXPECT_EQ(clicks["d"], 1);
