@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tests/engine/net/web_test_server.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
 #include "engine/net/http_client.h"
 
 namespace {
@@ -19,11 +19,11 @@ engine::testing::WebTestServer& Server() {
   return server;
 }
 
-std::unique_ptr<engine::HttpClient> Client(int pollWaitMs) {
+std::unique_ptr<engine::HttpClient> Client(long settleMs) {
   engine::HttpOptions options;
   options.caBundle = Server().ca;
-  options.pollWaitMs = pollWaitMs;
-  return std::make_unique<engine::HttpClient>(options, std::make_shared<engine::SdlImageDecoder>());
+  options.settleMs = settleMs;
+  return std::make_unique<engine::HttpClient>(options, std::make_shared<engine::PictureDecoder>());
 }
 
 void BM_PollIdle(benchmark::State& state) {
@@ -47,21 +47,21 @@ void BM_PollWhileStalled(benchmark::State& state) {
 BENCHMARK(BM_PollWhileStalled)->Arg(3)->Arg(12);
 
 void BM_DecodeThumbnail(benchmark::State& state) {
-  auto http = Client(2);
+  auto http = Client(1000);
   auto text = http->GetText(Server().base + "/vi/AS1voQG6yyz/mqdefault.jpg");
   while (!text->IsDone())
     http->Poll();
   const std::string bytes = text->text();
-  const engine::SdlImageDecoder decoder;
+  const engine::PictureDecoder decoder;
   for (auto _ : state) {
     std::string error;
-    benchmark::DoNotOptimize(decoder.Decode(bytes, {}, error));
+    benchmark::DoNotOptimize(decoder.Decode(bytes, {}, {}, error));
   }
 }
 BENCHMARK(BM_DecodeThumbnail)->Unit(benchmark::kMicrosecond);
 
 void BM_ThumbnailRoundTrip(benchmark::State& state) {
-  auto http = Client(1);
+  auto http = Client(1000);
   int n = 0;
   for (auto _ : state) {
     auto request =

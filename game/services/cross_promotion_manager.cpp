@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <string_view>
 
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
@@ -10,6 +11,7 @@
 #include "game/app/build_settings.h"
 #include "game/app/platform.h"
 #include "game/services/popup_cross_promotion.h"
+#include "game/ui/popup_manager.h"
 
 namespace game {
 
@@ -33,6 +35,8 @@ long long LocalTicks() {
   return kUnixEpochTicks + sinceEpoch / 100 +
          static_cast<long long>(local.tm_gmtoff) * kTicksPerSecond;
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A damaged counter may hold anything; the entry it picks must still lie inside the list.
 std::size_t WrapIndex(int n, std::size_t count) {
@@ -83,16 +87,26 @@ engine::Task<> CrossPromotionManager::LoadDataAsync(std::string url,
   co_await engine::AwaitWebRequest(request, token);
   if (!request->Succeeded()) co_return;
 
-  // The server sends a bare array; the record reader wants an object around it.
+  // The answer itself must be the array: nothing the server sends can reach past it.
+  std::string_view body = request->text();
+  if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
   CrossPromotionList list;
-  if (!engine::FromJson("{\"items\":" + request->text() + "}", list, "cross-promotion list"))
-    co_return;
+  if (!engine::FromJson(body, list.items, "cross-promotion list")) co_return;
 
   list_filterd.clear();
   for (const CrossPromotionData& entry : list.items) {
     if (!IsAppInstalled(entry.package)) list_filterd.push_back(entry);
   }
   if (list_filterd.empty()) co_return;
+
+  // A list that comes late must not cover the video window or a dialog the player opened
+  // meanwhile: it waits until the title is clear again (leaving the title cancels it).
+  const auto otherPopupShown = [] {
+    const std::string top = PopupManager::TopmostPopupName();
+    return !top.empty() && top != PopupCrossPromotion::kName;
+  };
+  if (otherPopupShown())
+    co_await engine::Until([otherPopupShown] { return !otherPopupShown(); }, token);
 
   const int n = MemoryAdd();
   select = list_filterd[WrapIndex(n, list_filterd.size())];

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../engine/net/web_test_server.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
 #include "engine/net/picture_store.h"
@@ -33,9 +33,9 @@ class WebTest : public SceneTest {
     engine::HttpOptions options;
     options.caBundle = server.ca;
     options.timeoutMs = timeoutMs;
-    options.pollWaitMs = 5;
+    options.settleMs = 1000;
     http =
-        &engine::HttpClient::Install(engine, options, std::make_shared<engine::SdlImageDecoder>());
+        &engine::HttpClient::Install(engine, options, std::make_shared<engine::PictureDecoder>());
     auto settings = BuildSettings::Load(BK_SOURCE_ASSETS "/Settings/build.json");
     if (settings) {
       settings->serverAddress = server.base;

@@ -191,10 +191,10 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsKeepTheIndicator) {
     settings.videoThumbnailLink = BuildSettings::WithHost(settings.videoThumbnailLink, host);
     BuildSettings::SetCurrent(settings);
     window = &Open();
-    Frames(2);
-    ASSERT_GT(http->ActiveCount(), 0u);
     Settle();
+    ASSERT_FALSE(SlotsInView(*window).empty());
     for (std::size_t i : SlotsInView(*window)) {
+      EXPECT_TRUE(Slot(*window, i).isVisible);  // asked for its thumbnail
       EXPECT_TRUE(Slot(*window, i).loading_mc->activeSelf());
       EXPECT_FALSE(Slot(*window, i).img_thumbnail->gameObject().activeSelf());
       EXPECT_FALSE(Slot(*window, i).isLoaded);

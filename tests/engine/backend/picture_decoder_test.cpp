@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -30,7 +30,7 @@ std::string Encode(int width, int height, bool jpeg) {
   return bytes;
 }
 
-TEST(SdlImageDecoder, DecodesPngAndJpegWithinLimits) {
+TEST(PictureDecoder, DecodesPngAndJpegWithinLimits) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -45,11 +45,11 @@ TEST(SdlImageDecoder, DecodesPngAndJpegWithinLimits) {
       {"svg", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>", false},
       {"bmp", "BM\x36\0\0\0\0\0\0\0\x36\0\0\0", false},
   };
-  SdlImageDecoder decoder;
+  PictureDecoder decoder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    const auto image = decoder.Decode(c.bytes, ImageLimits{}, error);
+    const auto image = decoder.Decode(c.bytes, ImageLimits{}, {}, error);
     ASSERT_EQ(image.has_value(), c.decoded) << error;
     if (!image) {
       EXPECT_FALSE(error.empty());
@@ -65,7 +65,7 @@ TEST(SdlImageDecoder, DecodesPngAndJpegWithinLimits) {
 
 // A picture is drawn by its source name while it is in the store; once released, its textures
 // go and the name draws nothing.
-TEST(SdlImageDecoder, PicturesAreDrawnUntilReleased) {
+TEST(PictureDecoder, PicturesAreDrawnUntilReleased) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
   ASSERT_NE(renderer, nullptr);
@@ -74,7 +74,7 @@ TEST(SdlImageDecoder, PicturesAreDrawnUntilReleased) {
     auto store = std::make_shared<PictureStore>();
     cache.SetPictures(store);
     std::string error;
-    auto image = SdlImageDecoder().Decode(Encode(32, 16, false), ImageLimits{}, error);
+    auto image = PictureDecoder().Decode(Encode(32, 16, false), ImageLimits{}, {}, error);
     ASSERT_TRUE(image);
     const std::string source = store->Add(std::move(*image));
     // Scaled from the picture's own pixels to each size it is drawn at, like a PNG.
