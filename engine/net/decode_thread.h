@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/net/web_image.h"
+#include "engine/gfx/web_image.h"
 
 namespace engine {
 

@@ -226,6 +226,8 @@ void HttpClient::Poll() {
     return true;
   });
   if (AnyTransferring()) {
+    if (options_.settleMs <= 0 && options_.pollWaitMs > 0)
+      curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, options_.pollWaitMs, nullptr);
     Perform();
     if (options_.settleMs > 0) Settle();
   }

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/gfx/web_image.h"
 #include "engine/net/decode_thread.h"
-#include "engine/net/web_image.h"
 
 namespace engine {
 
@@ -42,6 +42,9 @@ struct HttpOptions {
   // fails once timeoutMs have passed on `clock`. 0: transfers run on the wall clock and a Poll
   // never waits.
   long settleMs = 0;
+  // Without settleMs: while transfers are under way a Poll waits up to this long for the
+  // network, so that a test driving frames against a real server need not spin. 0: never.
+  int pollWaitMs = 0;
   // Seconds, for settleMs's time-outs; empty: the wall clock (Install: the engine's real time).
   std::function<double()> clock;
 };

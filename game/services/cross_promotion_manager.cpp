@@ -5,11 +5,11 @@
 #include <ctime>
 #include <string_view>
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/web_request_awaiter.h"
 #include "game/app/build_settings.h"
-#include "game/app/platform.h"
 #include "game/services/popup_cross_promotion.h"
 #include "game/ui/popup_manager.h"
 

@@ -4,7 +4,7 @@
 // stderr themselves; safe to use on any one thread at a time.
 #pragma once
 
-#include "engine/net/web_image.h"
+#include "engine/gfx/web_image.h"
 
 namespace engine {
 
