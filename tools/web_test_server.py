@@ -18,7 +18,13 @@ Paths
   /server/getpackagelist.php          the list: three apps, pictures on this server (the
                                       first picture link is http://, as some servers send)
   /list/NAME/server/getpackagelist.php  another list: one, empty ([]), badlink (a file: link),
-                                      filepic (a file: picture), giantpic, installed-first
+                                      filepic (a file: picture), giantpic, widepic (2048x1),
+                                      mixedscheme (an HTTP:// picture with http:// in its
+                                      query), hostilename (escape codes, a right-to-left
+                                      override and 10,000 letters in "str"), smuggle (an
+                                      empty array with the items after it), bom (the list
+                                      after a UTF-8 byte-order mark), object ({"items": list})
+  /gen/wide.png                       a 2048x1 picture
   /pic/NAME.png                       a 480x480 picture
   /vi/ID/mqdefault.jpg                a 320x180 thumbnail (PNG bytes) for any video id
   /gen/giant.png                      a picture whose header says 20000x20000
@@ -168,6 +174,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return [dict(apps[1], pic="file:///etc/passwd")]
         if name == "giantpic":
             return [dict(apps[1], pic=base + "/gen/giant.png")]
+        if name == "widepic":
+            return [dict(apps[1], pic=base + "/gen/wide.png")]
+        if name == "mixedscheme":
+            return [dict(apps[1], pic=base.replace("https://", "HTTP://") +
+                         "/pic/mixed.png?from=http://elsewhere.example/")]
+        if name == "hostilename":
+            return [dict(apps[1], str="\x1b[2J\u202epud\u200bdle" + "x" * 10000)]
         return apps
 
     def do_GET(self):
@@ -192,6 +205,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             parts = parts[2:]
         if parts == ["server", "getpackagelist.php"]:
             body = json.dumps(self.the_list(list_name, picture_prefix)).encode()
+            if list_name == "smuggle":
+                body = b'[], "items": ' + body  # items after the array
+            elif list_name == "bom":
+                body = b"\xef\xbb\xbf" + body
+            elif list_name == "object":
+                body = json.dumps({"items": json.loads(body)}).encode()
             return self.send(200, body, "application/json")
         if len(parts) == 2 and parts[0] == "pic" and parts[1].endswith(".png"):
             picture = self.server.picture(parts[1], side or 480, side or 480)
@@ -201,6 +220,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(200, picture, "image/png")
         if parts == ["gen", "giant.png"]:
             return self.send(200, giant_png(), "image/png")
+        if parts == ["gen", "wide.png"]:
+            return self.send(200, self.server.picture("wide", 2048, 1), "image/png")
         self.send(404, b"not here", "text/plain")
 
     def write_quietly(self, pieces):

@@ -42,8 +42,9 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
     const std::size_t size = image.rgba.size();
     if (size > budget_ || bytes_ > budget_ - size) {
       if (!full_)
-        std::fprintf(stderr, "net: pictures would take more than %zu MB; leaving some out\n",
-                     budget_ >> 20);
+        std::fprintf(stderr,
+                     "gfx: downloaded pictures would take more than %zu MB; leaving some out\n",
+                     (budget_ + (1u << 20) - 1) >> 20);
       full_ = true;
       return {};
     }

@@ -30,37 +30,90 @@ std::string Encode(int width, int height, bool jpeg) {
   return bytes;
 }
 
-TEST(PictureDecoder, DecodesPngAndJpegWithinLimits) {
+// A JPEG with no more than a frame header that says width x height.
+std::string JpegHeader(int width, int height) {
+  std::string bytes("\xff\xd8\xff\xc0\x00\x11\x08", 7);
+  for (int v : {height, width}) {
+    bytes += static_cast<char>(v >> 8);
+    bytes += static_cast<char>(v & 0xff);
+  }
+  return bytes + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9", 12);
+}
+
+// Decoded pictures come out in RGBA, no larger than the box they are for, and the decoder's
+// libraries print nothing of their own, whatever they are given.
+TEST(PictureDecoder, DecodesPngAndJpegWithinLimitsQuietly) {
+  std::string crcBroken = Encode(320, 180, false);
+  crcBroken[45] = static_cast<char>(crcBroken[45] ^ 0x55);  // inside the picture data
   struct Case {
     const char* name;
     std::string bytes;
-    bool decoded;
+    ImageFit fit;
+    int width = 0;  // 0: not decoded
+    int height = 0;
+    const char* why = "";
   };
   const Case cases[] = {
-      {"png", Encode(320, 180, false), true},
-      {"jpeg", Encode(320, 180, true), true},
-      {"png wider than allowed", Encode(2049, 4, false), false},
-      {"jpeg taller than allowed", Encode(4, 2049, true), false},
-      {"png cut in half", Encode(320, 180, false).substr(0, 60), false},
-      {"svg", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>", false},
-      {"bmp", "BM\x36\0\0\0\0\0\0\0\x36\0\0\0", false},
+      {"png", Encode(320, 180, false), {}, 320, 180},
+      {"jpeg", Encode(320, 180, true), {}, 320, 180},
+      {"png smaller than its box", Encode(320, 180, false), {480, 270}, 320, 180},
+      {"png shrunk to its box", Encode(2048, 1024, false), {480, 270}, 480, 240},
+      {"jpeg shrunk to its box", Encode(2048, 1024, true), {480, 270}, 480, 240},
+      {"png wider than allowed", Encode(2049, 4, false), {}, 0, 0, "2049x4"},
+      {"jpeg taller than allowed", Encode(4, 2049, true), {}, 0, 0, "4x2049"},
+      // Only the header is there: the size it claims is refused before any pixel is decoded.
+      {"jpeg header of 20000x20000", JpegHeader(20000, 20000), {}, 0, 0, "20000x20000"},
+      {"png cut in half", Encode(320, 180, false).substr(0, 60), {}},
+      {"png with damaged data", crcBroken, {}},
+      {"jpeg cut in half", Encode(320, 180, true).substr(0, 400), {}},
+      {"svg", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>", {}},
+      {"bmp", "BM\x36\0\0\0\0\0\0\0\x36\0\0\0", {}},
   };
   PictureDecoder decoder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    const auto image = decoder.Decode(c.bytes, ImageLimits{}, {}, error);
-    ASSERT_EQ(image.has_value(), c.decoded) << error;
+    ::testing::internal::CaptureStderr();
+    const auto image = decoder.Decode(c.bytes, ImageLimits{}, c.fit, error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(image.has_value(), c.width > 0) << error;
     if (!image) {
       EXPECT_FALSE(error.empty());
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
       continue;
     }
-    EXPECT_EQ(image->width, 320);
-    EXPECT_EQ(image->height, 180);
-    ASSERT_EQ(image->rgba.size(), 320u * 180u * 4u);
-    EXPECT_NEAR(image->rgba[0], 200, 4);  // red first: RGBA whatever the machine's byte order
-    EXPECT_EQ(image->rgba[3], 255);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    ASSERT_EQ(image->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
+    const std::size_t middle = (static_cast<std::size_t>(c.height / 2 * c.width + c.width / 2)) * 4;
+    EXPECT_NEAR(image->rgba[middle], 200, 4);  // red first: RGBA whatever the byte order
+    EXPECT_EQ(image->rgba[middle + 3], 255);
   }
+}
+
+// The pixels held stay within the store's budget: a picture beyond it is left out (one line),
+// and letting one go makes room again.
+TEST(PictureStore, KeepsWithinItsBudget) {
+  const auto image = [] {
+    WebImage i;
+    i.width = 16;
+    i.height = 8;
+    i.rgba.assign(16 * 8 * 4, 0xff);
+    return i;
+  };
+  PictureStore store(1000);
+  const std::string first = store.Add(image());
+  ASSERT_FALSE(first.empty());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(store.Add(image()), "");
+  EXPECT_EQ(store.Add(image()), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "gfx: downloaded pictures would take more than 1 MB; leaving some out\n");
+  EXPECT_EQ(store.Count(), 1u);
+  EXPECT_EQ(store.Bytes(), 512u);
+  store.Remove(first);
+  EXPECT_EQ(store.Bytes(), 0u);
+  EXPECT_FALSE(store.Add(image()).empty());
 }
 
 // A picture is drawn by its source name while it is in the store; once released, its textures

@@ -133,11 +133,32 @@ TEST_F(YoutubeWindowTest, ScrollingBackKeepsThumbnailsReopeningReloads) {
 
   window.Close();
   Frames(2);
+  EXPECT_EQ(pictures->Count(), 0u);  // a closed window keeps no pictures
   Open();
   Frames(2);
   ASSERT_TRUE(RunUntil([&] { return AllLoaded(window, SlotsInView(window)); }));
   EXPECT_EQ(Requests(window, 0), 2);
   EXPECT_EQ(pictures->Count(), SlotsInView(window).size());
+}
+
+// Thumbnails of the largest size allowed are kept no larger than their slot shows them.
+TEST_F(YoutubeWindowTest, LargeThumbnailsAreKeptAtTheSlotsSize) {
+  auto settings = BuildSettings::Current();
+  settings.videoThumbnailLink =
+      BuildSettings::WithHost(settings.videoThumbnailLink, server.base + "/big");
+  BuildSettings::SetCurrent(settings);
+  PopupYoutubeWindow& window = Open();
+  Frames(2);
+  const std::vector<std::size_t> inView = SlotsInView(window);
+  ASSERT_TRUE(RunUntil([&] { return AllLoaded(window, inView); }));
+  for (std::size_t i : inView) {
+    YoutubeSlot& slot = Slot(window, i);
+    const engine::Vec2 box = slot.img_bg->GetComponent<engine::RectTransform>()->size();
+    const engine::WebImage* picture = pictures->Find(slot.img_thumbnail->sprite);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->height, static_cast<int>(box.y));  // 2048x2048 into 480x270
+    EXPECT_EQ(picture->width, static_cast<int>(box.y));
+  }
 }
 
 TEST_F(YoutubeWindowTest, PanelSlidesUpFromBelowInOneSecond) {
