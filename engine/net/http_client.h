@@ -39,8 +39,7 @@ struct HttpOptions {
   // thing on every run however fast the server is: each Poll waits until every transfer begun
   // since the last one has finished (and its picture is decoded), up to settleMs of wall time.
   // A transfer still going then is taken for a server that does not answer: it is dropped, and
-  // fails once timeoutMs have passed on `clock`. 0: transfers run on the wall clock and a Poll
-  // never waits.
+  // fails once timeoutMs have passed on `clock`. 0: transfers run on the wall clock.
   long settleMs = 0;
   // Without settleMs: while transfers are under way a Poll waits up to this long for the
   // network, so that a test driving frames against a real server need not spin. 0: never.
