@@ -3,7 +3,6 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
-#include <string_view>
 
 #include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
@@ -35,8 +34,6 @@ long long LocalTicks() {
   return kUnixEpochTicks + sinceEpoch / 100 +
          static_cast<long long>(local.tm_gmtoff) * kTicksPerSecond;
 }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A damaged counter may hold anything; the entry it picks must still lie inside the list.
 std::size_t WrapIndex(int n, std::size_t count) {
@@ -87,11 +84,11 @@ engine::Task<> CrossPromotionManager::LoadDataAsync(std::string url,
   co_await engine::AwaitWebRequest(request, token);
   if (!request->Succeeded()) co_return;
 
-  // The answer itself must be the array: nothing the server sends can reach past it.
-  std::string_view body = request->text();
-  if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
+  // The answer itself is the list, a JSON array (the parser passes over a leading byte-order
+  // mark): nothing the server sends can reach past it, and a parse error's column is the
+  // server's own.
   CrossPromotionList list;
-  if (!engine::FromJson(body, list.items, "cross-promotion list")) co_return;
+  if (!engine::FromJson(request->text(), list.items, "cross-promotion list")) co_return;
 
   list_filterd.clear();
   for (const CrossPromotionData& entry : list.items) {
