@@ -14,7 +14,7 @@
 #include "engine/backend/engine_services.h"
 #include "engine/backend/sdl/background_mixer.h"
 #include "engine/backend/sdl/offscreen_target.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/gfx/picture_store.h"
@@ -246,10 +246,12 @@ void Host::ProvideServices() {
   HttpOptions http;
   http.caBundle = options_.caBundle.string();
   http.offline = options_.offline;
-  // A headless frame takes far less than its 1/60 s; waiting for the network keeps a script's
-  // waits meaningful against a real server.
-  if (options_.headless) http.pollWaitMs = 16;
-  HttpClient::Install(engine_, std::move(http), std::make_shared<SdlImageDecoder>());
+  // A headless frame takes far less than its 1/60 s. Waiting a fixed time per frame would tie
+  // a script to the server's speed; instead each download lands in the frame after it was
+  // asked for (a local server answers well within the second), and one that gets no answer
+  // times out on the frame clock. The same script then gives the same run, frame for frame.
+  if (options_.headless) http.settleMs = 1000;
+  HttpClient::Install(engine_, std::move(http), std::make_shared<PictureDecoder>());
   engine_.Provide(std::make_shared<DeviceLocale>(FindDeviceLocale(options_.lang)));
   // Headless runs record shares in the event log and leave the user's clipboard alone.
   std::function<bool(const std::string&)> clipboard;
