@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -36,6 +38,26 @@ TEST(PeekImageSize, ReadsPngAndJpegHeadersOnly) {
   EXPECT_FALSE(limits.Allows(20000, 20000));
   EXPECT_FALSE(limits.Allows(2048, 2049));
   EXPECT_TRUE(limits.Allows(320, 180));
+}
+
+// Shrinking keeps the proportions, never enlarges, and averages what each pixel covers with
+// transparent pixels lending no colour.
+TEST(ShrinkToFit, AveragesDownToTheBoxKeepingProportions) {
+  EXPECT_EQ(FitWithin(2048, 2048, {480, 270}), std::pair(270, 270));
+  EXPECT_EQ(FitWithin(2048, 1, {480, 480}), std::pair(480, 1));
+  EXPECT_EQ(FitWithin(1, 4096, {480, 480}), std::pair(1, 480));
+  EXPECT_EQ(FitWithin(320, 180, {480, 270}), std::pair(320, 180));
+  EXPECT_EQ(FitWithin(4000, 10, {}), std::pair(4000, 10));
+
+  WebImage image;
+  image.width = 2;
+  image.height = 1;
+  image.rgba = {200, 0, 0, 255, 0, 255, 0, 0};  // opaque red, transparent green
+  const WebImage one = ShrinkToFit(image, {1, 1});
+  ASSERT_EQ(one.width, 1);
+  ASSERT_EQ(one.height, 1);
+  EXPECT_EQ(one.rgba, (std::vector<std::uint8_t>{200, 0, 0, 128}));
+  EXPECT_EQ(ShrinkToFit(image, {4, 4}).rgba, image.rgba);
 }
 
 }  // namespace
