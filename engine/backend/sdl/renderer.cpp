@@ -34,6 +34,16 @@ SDL_Rect ToSdl(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
+SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
+  int tw = 0;
+  int th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  return {static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+          static_cast<int>(std::lround((1 - uv.y - uv.h) * static_cast<float>(th))),
+          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
+          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+}
+
 // One quad in output pixels (y down), rotated counter-clockwise on screen by `rotation`
 // degrees about `pivot`, showing the `uv` part of `texture` (fractions, y up).
 struct Quad {
@@ -46,36 +56,33 @@ struct Quad {
 };
 
 // Unrotated quads go through RenderCopy/FillRect, which every backend (the software one above
-// all) does fastest; only rotated ones need triangles.
-void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
+// all) does fastest; only rotated ones need triangles. What is opaque is copied, not blended:
+// the same pixels for a fraction of the work. `src` (when not empty) is the part of the
+// texture an unrotated quad copies.
+void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q, const PixelRect& src) {
+  const bool opaque = q.color.a == 255;
   if (q.rotation == 0) {
     if (texture == nullptr) {
+      SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, q.color.r, q.color.g, q.color.b, q.color.a);
       SDL_RenderFillRectF(renderer, &q.dst);
       return;
     }
+    SDL_SetTextureBlendMode(texture, opaque && TextureCache::IsOpaque(texture)
+                                         ? SDL_BLENDMODE_NONE
+                                         : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
     SDL_SetTextureAlphaMod(texture, q.color.a);
     const bool fullUv = q.uv.x == 0 && q.uv.y == 0 && q.uv.w == 1 && q.uv.h == 1;
-    const SDL_RendererFlip flip = q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    if (fullUv) {
-      if (q.mirrored) {
-        SDL_RenderCopyExF(renderer, texture, nullptr, &q.dst, 0, nullptr, flip);
-      } else {
-        SDL_RenderCopyF(renderer, texture, nullptr, &q.dst);
-      }
-      return;
+    SDL_Rect part{src.x, src.y, src.w, src.h};
+    if (src.Empty() && !fullUv) part = SourceRect(texture, q.uv);
+    if (!fullUv && (part.w <= 0 || part.h <= 0)) return;
+    const SDL_Rect* from = fullUv && src.Empty() ? nullptr : &part;
+    if (q.mirrored) {
+      SDL_RenderCopyExF(renderer, texture, from, &q.dst, 0, nullptr, SDL_FLIP_HORIZONTAL);
+    } else {
+      SDL_RenderCopyF(renderer, texture, from, &q.dst);
     }
-    int tw = 0;
-    int th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const SDL_Rect src{
-        static_cast<int>(std::lround(q.uv.x * static_cast<float>(tw))),
-        static_cast<int>(std::lround((1 - q.uv.y - q.uv.h) * static_cast<float>(th))),
-        static_cast<int>(std::lround(q.uv.w * static_cast<float>(tw))),
-        static_cast<int>(std::lround(q.uv.h * static_cast<float>(th)))};
-    if (src.w > 0 && src.h > 0)
-      SDL_RenderCopyExF(renderer, texture, &src, &q.dst, 0, nullptr, flip);
     return;
   }
 
@@ -101,6 +108,12 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
     vertices[i].tex_coord = uvs[i];
   }
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  // Turned edges are never opaque through and through.
+  if (texture != nullptr) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  }
   // Triangles take their tint from the vertices; SDL ignores the texture's modulation here.
   SDL_RenderGeometry(renderer, texture, vertices, 4, kIndices, 6);
 }
@@ -139,16 +152,6 @@ constexpr long kRectCost = 48 * 48;
 bool SameMapping(const CanvasMapping& a, const CanvasMapping& b) {
   return a.outputWidth == b.outputWidth && a.outputHeight == b.outputHeight && a.scale == b.scale &&
          a.offsetX == b.offsetX && a.offsetY == b.offsetY;
-}
-
-SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
-  int tw = 0;
-  int th = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  return {static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
-          static_cast<int>(std::lround((1 - uv.y - uv.h) * static_cast<float>(th))),
-          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
-          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
 }
 
 }  // namespace
@@ -204,7 +207,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
 SdlRenderer::~SdlRenderer() {
   SDL_DelEventWatch(&SdlRenderer::WatchEvents, this);
   for (const TurnedTexture& t : turned_)
-    SDL_DestroyTexture(t.texture);
+    SDL_DestroyTexture(t.picture.texture);
   if (target_ != nullptr) SDL_DestroyTexture(target_);
 }
 
@@ -271,22 +274,29 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
       // for the whole picture; that also keeps one raster while a fill animates.
       const float uw = std::max(item.uv.w, 1e-3f);
       const float uh = std::max(item.uv.h, 1e-3f);
-      p.texture = textures_.Get(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
-                                static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
+      const int rasterW = static_cast<int>(std::lround(std::min(w / uw, 1e6f)));
+      const int rasterH = static_cast<int>(std::lround(std::min(h / uh, 1e6f)));
+      p.texture = textures_.Get(item.source, rasterW, rasterH);
       if (p.texture == nullptr) return p;
-      if (item.rotation != 0 && keep_ == Keep::Output && resampleTurned_) {
-        const TurnedQuad quad{p.x,      p.y,           p.w,           p.h,    p.pivotX,
-                              p.pivotY, item.rotation, item.mirrored, item.uv};
-        SDL_Surface* picture =
-            textures_.Picture(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
-                              static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
-        SDL_Texture* upright = picture != nullptr ? Turned(item.source, picture, quad) : nullptr;
-        if (upright != nullptr) {
-          const PixelRect box = TurnedBounds(quad);
-          p.texture = upright;
+      const bool resample = item.rotation != 0 && keep_ == Keep::Output && resampleTurned_;
+      const float turn = resample ? std::round(item.rotation / kTurnStep) * kTurnStep : 0.0f;
+      if (turn != 0) {
+        // Turned at the whole pixel nearest the quad, as upright sprites are placed, so the one
+        // picture serves the sprite wherever it moves.
+        const float left = std::round(p.x);
+        const float top = std::round(p.y);
+        const TurnedQuad quad{
+            0, 0, p.w, p.h, p.pivotX - p.x, p.pivotY - p.y, turn, item.mirrored, item.uv};
+        SDL_Surface* picture = textures_.Picture(item.source, rasterW, rasterH);
+        const TurnedPicture upright =
+            picture != nullptr ? Turned(item.source, picture, quad) : TurnedPicture{};
+        if (upright.texture != nullptr && std::abs(left) < 1e7f && std::abs(top) < 1e7f) {
+          const PixelRect& box = upright.box;
+          p.texture = upright.texture;
           p.upright = true;
-          p.x = static_cast<float>(box.x);
-          p.y = static_cast<float>(box.y);
+          p.flipped = true;
+          p.x = static_cast<float>(box.x) + left;
+          p.y = static_cast<float>(box.y) + top;
           p.w = static_cast<float>(box.w);
           p.h = static_cast<float>(box.h);
           p.uv = {0, 0, 1, 1};
@@ -294,11 +304,21 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
           return p;
         }
       }
-      if (item.rotation == 0) {
+      if (item.rotation == 0 || resample) {
         // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
         // where a scaled copy would resample differently inside each damaged rectangle.
         const SDL_Rect src = SourceRect(p.texture, item.uv);
         if (src.w <= 0 || src.h <= 0) return p;
+        p.upright = true;
+        p.src = {src.x, src.y, src.w, src.h};
+        if (item.mirrored && resampleTurned_) {
+          if (SDL_Texture* mirrored = textures_.Mirrored(item.source, rasterW, rasterH)) {
+            // The same texels, counted from the other side.
+            p.texture = mirrored;
+            p.flipped = true;
+            p.src.x = rasterW - src.x - src.w;
+          }
+        }
         p.x = std::round(p.x);
         p.y = std::round(p.y);
         p.w = static_cast<float>(src.w);
@@ -337,7 +357,7 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
     }
   }
 
-  if (item.rotation == 0) {
+  if (item.rotation == 0 || p.upright) {
     p.bounds = Covering(p.x, p.y, p.x + p.w, p.y + p.h);
   } else {
     const float radians = item.rotation * std::numbers::pi_v<float> / 180.0f;
@@ -370,15 +390,15 @@ void SdlRenderer::Emit(const DrawItem& item, const Placed& placed) {
                {placed.pivotX, placed.pivotY},
                placed.uv,
                ToSdl(item.color),
-               !placed.upright && item.mirrored};
-  EmitQuad(renderer_, placed.texture, q);
+               item.mirrored && !placed.flipped};
+  EmitQuad(renderer_, placed.texture, q, placed.src);
 }
 
-SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
-                                 const TurnedQuad& quad) {
+SdlRenderer::TurnedPicture SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
+                                               const TurnedQuad& quad) {
   const auto same = [&](const TurnedTexture& t) {
     const TurnedQuad& a = t.quad;
-    return t.picture == picture && a.x == quad.x && a.y == quad.y && a.w == quad.w &&
+    return t.pictureWidth == picture->w && t.pictureHeight == picture->h && a.w == quad.w &&
            a.h == quad.h && a.pivotX == quad.pivotX && a.pivotY == quad.pivotY &&
            a.rotation == quad.rotation && a.mirrored == quad.mirrored && a.uv == quad.uv &&
            t.source == source;
@@ -386,23 +406,35 @@ SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture
   for (TurnedTexture& t : turned_) {
     if (!same(t)) continue;
     t.lastUsed = frame_;
-    return t.texture;
+    return t.picture;
   }
   SDL_Surface* upright = TurnPicture(picture, quad);
-  if (upright == nullptr) return nullptr;
+  if (upright == nullptr) return {};
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, upright);
+  const PixelRect box = TurnedBounds(quad);
   SDL_FreeSurface(upright);
-  if (texture == nullptr) return nullptr;
+  if (texture == nullptr) return {};
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  turned_.push_back({source, picture, quad, texture, frame_});
-  return texture;
+  turned_.push_back({source, picture->w, picture->h, quad, {texture, box}, frame_});
+  return turned_.back().picture;
 }
 
-// What this frame did not draw goes; what it drew stays for LastTextures and the next frame.
-void SdlRenderer::ReleaseUnusedTurned() {
-  std::erase_if(turned_, [this](const TurnedTexture& t) {
-    if (t.lastUsed == frame_) return false;
-    SDL_DestroyTexture(t.texture);
+// Kept: what this frame drew (for LastTextures and the next frame), then the most recently
+// used within the budget, for kTurnedKeepFrames.
+void SdlRenderer::ReleaseOldTurned() {
+  std::sort(turned_.begin(), turned_.end(),
+            [](const TurnedTexture& a, const TurnedTexture& b) { return a.lastUsed > b.lastUsed; });
+  std::size_t kept = 0;
+  std::erase_if(turned_, [&](const TurnedTexture& t) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(t.picture.box.w) * static_cast<std::size_t>(t.picture.box.h) * 4;
+    const bool keep = t.lastUsed == frame_ || (frame_ - t.lastUsed < kTurnedKeepFrames &&
+                                               kept + bytes <= kTurnedBudgetBytes);
+    if (keep) {
+      kept += bytes;
+      return false;
+    }
+    SDL_DestroyTexture(t.picture.texture);
     return true;
   });
 }
@@ -542,7 +574,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (keep_ == Keep::Target) EndTarget();
 
-  ReleaseUnusedTurned();
+  ReleaseOldTurned();
   lastTextures_.resize(placed_.size());
   for (std::size_t i = 0; i < placed_.size(); ++i)
     lastTextures_[i] = placed_[i].texture;

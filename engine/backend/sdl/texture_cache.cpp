@@ -44,6 +44,21 @@ SDL_Surface* RasteriseSvg(const std::string& file, int width, int height) {
 
 constexpr std::size_t kBytesPerPixel = 4;
 
+// Marks textures with no transparent pixel (their user data points here).
+char opaqueMark;
+
+bool AllOpaque(const SDL_Surface* surface) {
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if (row[x] < 0xff000000u) return false;
+    }
+  }
+  return true;
+}
+
 std::size_t PixelBytes(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel;
 }
@@ -83,7 +98,21 @@ int TextureCache::CoverHeight(const Entry& entry, int width, int height) {
 }
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string artRoot)
-    : renderer_(renderer), artRoot_(std::move(artRoot)) {}
+    : renderer_(renderer), artRoot_(std::move(artRoot)) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+bool TextureCache::IsOpaque(SDL_Texture* texture) {
+  return texture != nullptr && SDL_GetTextureUserData(texture) == &opaqueMark;
+}
+
+std::size_t TextureCache::Free(const Sized& s) {
+  SDL_DestroyTexture(s.texture);
+  if (s.mirrored == nullptr) return PixelBytes(s.width, s.height);
+  SDL_DestroyTexture(s.mirrored);
+  return 2 * PixelBytes(s.width, s.height);
+}
 
 TextureCache::~TextureCache() {
   for (auto& [source, entry] : entries_)
@@ -91,10 +120,8 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::Release(Entry& entry) {
-  for (const Sized& s : entry.sizes) {
-    SDL_DestroyTexture(s.texture);
-    bytes_ -= PixelBytes(s.width, s.height);
-  }
+  for (const Sized& s : entry.sizes)
+    bytes_ -= Free(s);
   for (const Step& s : entry.steps) {
     SDL_FreeSurface(s.surface);
     bytes_ -= PixelBytes(s.width, s.height);
@@ -129,8 +156,10 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
         SDL_Texture* texture = Upload(raster);
         SDL_FreeSurface(raster);
         if (texture != nullptr) {
-          SDL_DestroyTexture(s.texture);
+          bytes_ -= Free(s);
+          bytes_ += PixelBytes(width, height);
           s.texture = texture;
+          s.mirrored = nullptr;
         }
       }
     }
@@ -139,10 +168,54 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
   bool scaled = false;
   SDL_Texture* texture = MakeSized(source, entry, width, height, scaled);
   if (texture == nullptr) return nullptr;
-  entry.sizes.push_back({width, height, texture, frame_, 1, scaled});
+  entry.sizes.push_back({width, height, texture, nullptr, frame_, 1, scaled});
   bytes_ += PixelBytes(width, height);
   peakBytes_ = std::max(peakBytes_, bytes_);
   return texture;
+}
+
+SDL_Texture* TextureCache::Mirrored(const std::string& source, int width, int height) {
+  if (!software_ || Get(source, width, height) == nullptr) return nullptr;
+  width = std::clamp(width, 1, kMaxSize);
+  height = std::clamp(height, 1, kMaxSize);
+  Entry& entry = entries_[source];
+  const auto it = std::find_if(entry.sizes.begin(), entry.sizes.end(), [&](const Sized& s) {
+    return s.width == width && s.height == height;
+  });
+  if (it == entry.sizes.end()) return nullptr;
+  if (it->mirrored != nullptr) return it->mirrored;
+  SDL_Texture* mirrored = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+  void* from = nullptr;
+  void* to = nullptr;
+  int fromPitch = 0;
+  int toPitch = 0;
+  if (mirrored == nullptr || SDL_LockTexture(it->texture, nullptr, &from, &fromPitch) != 0) {
+    SDL_DestroyTexture(mirrored);
+    return nullptr;
+  }
+  if (SDL_LockTexture(mirrored, nullptr, &to, &toPitch) != 0) {
+    SDL_UnlockTexture(it->texture);
+    SDL_DestroyTexture(mirrored);
+    return nullptr;
+  }
+  for (int y = 0; y < height; ++y) {
+    const auto* src =
+        reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(from) + y * fromPitch);
+    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + y * toPitch);
+    std::reverse_copy(src, src + width, dst);
+  }
+  SDL_UnlockTexture(mirrored);
+  SDL_UnlockTexture(it->texture);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(it->texture, &mode);
+  SDL_SetTextureBlendMode(mirrored, mode);
+  SDL_SetTextureScaleMode(mirrored, SDL_ScaleModeLinear);
+  SDL_SetTextureUserData(mirrored, SDL_GetTextureUserData(it->texture));
+  it->mirrored = mirrored;
+  bytes_ += PixelBytes(width, height);
+  peakBytes_ = std::max(peakBytes_, bytes_);
+  return mirrored;
 }
 
 SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, int width, int height,
@@ -263,12 +336,27 @@ SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, in
 }
 
 SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_Texture* texture = nullptr;
+  const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (software_ && argb) {
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                surface->w, surface->h);
+    if (texture != nullptr &&
+        SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch)) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+  } else {
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  }
   if (texture == nullptr) {
     std::fprintf(stderr, "render: cannot make a texture (%s)\n", SDL_GetError());
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // Opaque art (the room's walls) is copied rather than blended.
+  const bool opaque = argb && AllOpaque(surface);
+  if (opaque) SDL_SetTextureUserData(texture, &opaqueMark);
+  SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
 }
@@ -305,8 +393,7 @@ void TextureCache::BeginFrame() {
   for (auto& [source, entry] : entries_) {
     std::erase_if(entry.sizes, [this](const Sized& s) {
       if (!s.scaled || s.lastUsed + 1 >= frame_) return false;
-      SDL_DestroyTexture(s.texture);
-      bytes_ -= PixelBytes(s.width, s.height);
+      bytes_ -= Free(s);
       return true;
     });
   }
@@ -315,8 +402,7 @@ void TextureCache::BeginFrame() {
     for (auto& [source, entry] : entries_) {
       std::erase_if(entry.sizes, [this](const Sized& s) {
         if (frame_ - s.lastUsed <= kKeepFrames) return false;
-        SDL_DestroyTexture(s.texture);
-        bytes_ -= PixelBytes(s.width, s.height);
+        bytes_ -= Free(s);
         return true;
       });
       std::erase_if(entry.steps, [this](const Step& s) {
@@ -365,16 +451,16 @@ void TextureCache::ShrinkToBudget() {
       std::erase_if(c.entry->steps, [&](const Step& s) {
         if (s.width != c.width || s.height != c.height) return false;
         SDL_FreeSurface(s.surface);
+        bytes_ -= PixelBytes(c.width, c.height);
         return true;
       });
     } else {
       std::erase_if(c.entry->sizes, [&](const Sized& s) {
         if (s.width != c.width || s.height != c.height) return false;
-        SDL_DestroyTexture(s.texture);
+        bytes_ -= Free(s);
         return true;
       });
     }
-    bytes_ -= PixelBytes(c.width, c.height);
   }
 }
 

@@ -56,6 +56,13 @@ class TextureCache {
   // nullptr for good, without touching the disk again. The pointer stays valid until the second
   // BeginFrame that follows a frame without it being asked for, or the cache is destroyed.
   SDL_Texture* Get(const std::string& source, int width, int height);
+  // The same texture flipped left to right, made once per size from its pixels and kept as long
+  // as it: SDL's software renderer would flip it through its rotation code on every copy.
+  // nullptr when the texture's pixels cannot be read back (GPU renderers, which flip for free).
+  SDL_Texture* Mirrored(const std::string& source, int width, int height);
+  // Whether every pixel of a texture from this cache is opaque: such a texture drawn without
+  // transparency needs no blending.
+  static bool IsOpaque(SDL_Texture* texture);
 
   // The raster a picture at width x height pixels is scaled from (ARGB8888, at least that size
   // up to the next ladder step; a PNG's own pixels), for drawing it some other way than as a
@@ -94,6 +101,7 @@ class TextureCache {
     int width = 0;
     int height = 0;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* mirrored = nullptr;  // made when first asked for
     std::uint64_t lastUsed = 0;
     int streak = 0;       // frames in a row it was asked for
     bool scaled = false;  // scaled down from a step raster rather than rasterised at its size
@@ -119,6 +127,8 @@ class TextureCache {
   // entry marked missing).
   SDL_Surface* Rasterise(const std::string& source, Entry& entry, int width, int height);
   SDL_Texture* Upload(SDL_Surface* surface);
+  // Destroys what `sized` holds; returns the bytes that frees.
+  std::size_t Free(const Sized& sized);
   // A texture at exactly width x height: its own raster the first time the source is asked for,
   // after that scaled from a ladder step; `scaled` says which.
   SDL_Texture* MakeSized(const std::string& source, Entry& entry, int width, int height,
@@ -133,6 +143,8 @@ class TextureCache {
   void Release(Entry& entry);
 
   SDL_Renderer* renderer_;
+  // Software renderers keep texture pixels in memory; streaming textures let them be read back.
+  bool software_ = false;
   std::string artRoot_;
   std::unordered_map<std::string, Entry> entries_;
   std::weak_ptr<const PictureStore> pictures_;
