@@ -208,6 +208,8 @@ SdlRenderer::~SdlRenderer() {
   SDL_DelEventWatch(&SdlRenderer::WatchEvents, this);
   for (const TurnedTexture& t : turned_)
     SDL_DestroyTexture(t.picture.texture);
+  for (const ComposedLayers& c : composed_)
+    SDL_FreeSurface(c.surface);
   if (target_ != nullptr) SDL_DestroyTexture(target_);
 }
 
@@ -247,7 +249,8 @@ const CanvasMapping& SdlRenderer::UpdateMapping() {
   return mapping_;
 }
 
-SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas) {
+SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas,
+                                       SDL_Surface* layers) {
   Placed p;
   if (!Drawable(item)) return p;
   p.clip = canvas;
@@ -276,18 +279,21 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
       const float uh = std::max(item.uv.h, 1e-3f);
       const int rasterW = static_cast<int>(std::lround(std::min(w / uw, 1e6f)));
       const int rasterH = static_cast<int>(std::lround(std::min(h / uh, 1e6f)));
-      p.texture = textures_.Get(item.source, rasterW, rasterH);
-      if (p.texture == nullptr) return p;
       const bool resample = item.rotation != 0 && keep_ == Keep::Output && resampleTurned_;
       const float turn = resample ? std::round(item.rotation / kTurnStep) * kTurnStep : 0.0f;
+      if (layers != nullptr && turn == 0) return p;
+      p.texture = layers != nullptr ? nullptr : textures_.Get(item.source, rasterW, rasterH);
+      if (p.texture == nullptr && layers == nullptr) return p;
       if (turn != 0) {
         // Turned at the whole pixel nearest the quad, as upright sprites are placed, so the one
         // picture serves the sprite wherever it moves.
         const float left = std::round(p.x);
         const float top = std::round(p.y);
+        // The pivot from the item itself: p.pivotX - p.x would carry the position's rounding.
         const TurnedQuad quad{
-            0, 0, p.w, p.h, p.pivotX - p.x, p.pivotY - p.y, turn, item.mirrored, item.uv};
-        SDL_Surface* picture = textures_.Picture(item.source, rasterW, rasterH);
+            0, 0, w, h, item.pivot.x * w, (1 - item.pivot.y) * h, turn, item.mirrored, item.uv};
+        SDL_Surface* picture =
+            layers != nullptr ? layers : textures_.Picture(item.source, rasterW, rasterH);
         const TurnedPicture upright =
             picture != nullptr ? Turned(item.source, picture, quad) : TurnedPicture{};
         if (upright.texture != nullptr && std::abs(left) < 1e7f && std::abs(top) < 1e7f) {
@@ -304,6 +310,7 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
           return p;
         }
       }
+      if (layers != nullptr) return {};
       if (item.rotation == 0 || resample) {
         // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
         // where a scaled copy would resample differently inside each damaged rectangle.
@@ -419,6 +426,74 @@ SdlRenderer::TurnedPicture SdlRenderer::Turned(const std::string& source, SDL_Su
   return turned_.back().picture;
 }
 
+std::size_t SdlRenderer::TurnedLayers(const DrawList& list, std::size_t first) const {
+  if (keep_ != Keep::Output || !resampleTurned_) return 0;
+  const DrawItem& a = list.items[first];
+  const auto layer = [](const DrawItem& item) {
+    return item.kind == DrawItem::Kind::Sprite && !item.source.empty() && item.rotation != 0 &&
+           item.color.a >= 1 && item.uv == Rect{0, 0, 1, 1} && Drawable(item);
+  };
+  if (!layer(a)) return 0;
+  std::size_t n = 1;
+  while (first + n < list.items.size()) {
+    const DrawItem& b = list.items[first + n];
+    if (!layer(b) || b.rect != a.rect || b.pivot != a.pivot || b.rotation != a.rotation ||
+        b.mirrored != a.mirrored || b.color != a.color || b.clip != a.clip)
+      break;
+    ++n;
+  }
+  return n;
+}
+
+bool SdlRenderer::PlaceLayers(const DrawList& list, std::size_t first, std::size_t count,
+                              const PixelRect& canvas) {
+  const DrawItem& item = list.items[first];
+  // The layers' rasters, as Place would ask for them.
+  const float w = item.rect.w * mapping_.scale;
+  const float h = item.rect.h * mapping_.scale;
+  const int rasterW = static_cast<int>(std::lround(std::min(w, 1e6f)));
+  const int rasterH = static_cast<int>(std::lround(std::min(h, 1e6f)));
+  std::vector<SDL_Surface*> layers;
+  std::string key;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const std::string& source = list.items[i].source;
+    if (textures_.Get(source, rasterW, rasterH) == nullptr) return false;
+    SDL_Surface* picture = textures_.Picture(source, rasterW, rasterH);
+    if (picture == nullptr ||
+        (!layers.empty() && (picture->w != layers.front()->w || picture->h != layers.front()->h)))
+      return false;
+    layers.push_back(picture);
+    key += source;
+    key += '\n';
+  }
+  SDL_Surface* composed = Composed(key, layers);
+  if (composed == nullptr) return false;
+  // Place turns the composed picture as it would turn one layer.
+  DrawItem whole = item;
+  whole.source = key;
+  Placed p = Place(whole, canvas, composed);
+  if (!p.upright || p.texture == nullptr) return false;
+  placed_.push_back(p);
+  Placed rest = p;
+  rest.texture = nullptr;
+  rest.upright = true;
+  for (std::size_t i = 1; i < count; ++i)
+    placed_.push_back(rest);
+  return true;
+}
+
+SDL_Surface* SdlRenderer::Composed(const std::string& key,
+                                   const std::vector<SDL_Surface*>& layers) {
+  for (ComposedLayers& c : composed_) {
+    if (c.key != key) continue;
+    c.lastUsed = frame_;
+    return c.surface;
+  }
+  SDL_Surface* out = ComposeLayers(layers);
+  if (out != nullptr) composed_.push_back({key, out, frame_});
+  return out;
+}
+
 // Kept: what this frame drew (for LastTextures and the next frame), then the most recently
 // used within the budget, for kTurnedKeepFrames.
 void SdlRenderer::ReleaseOldTurned() {
@@ -435,6 +510,11 @@ void SdlRenderer::ReleaseOldTurned() {
       return false;
     }
     SDL_DestroyTexture(t.picture.texture);
+    return true;
+  });
+  std::erase_if(composed_, [&](const ComposedLayers& c) {
+    if (frame_ - c.lastUsed < kTurnedKeepFrames) return false;
+    SDL_FreeSurface(c.surface);
     return true;
   });
 }
@@ -552,8 +632,15 @@ void SdlRenderer::Draw(const DrawList& list) {
   const PixelRect canvas = Intersect(mapping_.CanvasArea(), output);
   placed_.clear();
   placed_.reserve(list.items.size());
-  for (const DrawItem& item : list.items)
-    placed_.push_back(Place(item, canvas));
+  for (std::size_t i = 0; i < list.items.size();) {
+    const std::size_t layers = TurnedLayers(list, i);
+    if (layers >= 2 && PlaceLayers(list, i, layers, canvas)) {
+      i += layers;
+      continue;
+    }
+    placed_.push_back(Place(list.items[i], canvas));
+    ++i;
+  }
 
   stats_ = {};
   stats_.whole = whole;

@@ -120,7 +120,19 @@ class SdlRenderer {
     PixelRect bounds;  // every pixel the item can touch; empty when it is not drawn
   };
 
-  Placed Place(const DrawItem& item, const PixelRect& canvas);
+  // `layers`: the composed picture of TurnedLayers, turned in place of the item's own.
+  Placed Place(const DrawItem& item, const PixelRect& canvas, SDL_Surface* layers = nullptr);
+  // How many items from `first` on are layers of one turned picture (the pet's body, eyes and
+  // clothes turn together): sprites with the same quad, turn, tint and clip. Fewer than two:
+  // nothing to share.
+  std::size_t TurnedLayers(const DrawList& list, std::size_t first) const;
+  // Places `count` such layers as one: the layers composed upright once, that picture turned
+  // once and drawn for the first item; the others draw nothing over the same bounds. False
+  // (nothing placed) when their rasters differ in size.
+  bool PlaceLayers(const DrawList& list, std::size_t first, std::size_t count,
+                   const PixelRect& canvas);
+  // The layers' rasters composed in order, kept as long as turned pictures are.
+  SDL_Surface* Composed(const std::string& key, const std::vector<SDL_Surface*>& layers);
   // The upright picture of a turned sprite whose quad starts at the origin, and the pixels it
   // covers there. Kept for kTurnedKeepFrames after its last use, within kTurnedBudgetBytes, so
   // a sway that comes back to an angle finds it again wherever the sprite has moved.
@@ -163,6 +175,12 @@ class SdlRenderer {
     std::uint64_t lastUsed;
   };
   std::vector<TurnedTexture> turned_;
+  struct ComposedLayers {
+    std::string key;  // the layers' sources, one a line
+    SDL_Surface* surface;
+    std::uint64_t lastUsed;
+  };
+  std::vector<ComposedLayers> composed_;
   std::uint64_t frame_ = 0;
   bool resampleTurned_ = true;
   std::atomic<bool> invalid_{false};
