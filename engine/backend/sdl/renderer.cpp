@@ -519,12 +519,27 @@ void SdlRenderer::ReleaseOldTurned() {
   });
 }
 
+// Whether two items put the same pixels in the same places. An upright copy is known by where
+// its texture lands: a view that scrolls by a fraction of a pixel moves nothing on screen. The
+// rest must be the same item.
+bool SdlRenderer::SameDrawing(const DrawItem& a, const Placed& pa, const DrawItem& b,
+                              const Placed& pb) {
+  if (pa.texture != pb.texture || pa.bounds != pb.bounds || pa.clip != pb.clip ||
+      pa.upright != pb.upright || pa.flipped != pb.flipped || a.kind != b.kind ||
+      a.color != b.color || a.source != b.source)
+    return false;
+  const bool copied = pa.texture != nullptr && a.rotation == 0 && b.rotation == 0;
+  if (!copied) return a == b;
+  return pa.x == pb.x && pa.y == pb.y && pa.w == pb.w && pa.h == pb.h && pa.src == pb.src &&
+         pa.uv == pb.uv && a.mirrored == b.mirrored &&
+         (a.kind != DrawItem::Kind::Text || a.textStyle == b.textStyle);
+}
+
 std::vector<PixelRect> SdlRenderer::Damage(const DrawList& list) const {
   const auto& before = lastList_.items;
   const auto& now = list.items;
   const auto same = [&](std::size_t a, std::size_t b) {
-    return lastPlaced_[a].texture == placed_[b].texture &&
-           lastPlaced_[a].bounds == placed_[b].bounds && before[a] == now[b];
+    return SameDrawing(before[a], lastPlaced_[a], now[b], placed_[b]);
   };
   // Items match by position from the front and from the back, so one item shown or hidden in
   // the middle damages only itself.

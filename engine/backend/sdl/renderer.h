@@ -143,6 +143,7 @@ class SdlRenderer {
   TurnedPicture Turned(const std::string& source, SDL_Surface* picture, const TurnedQuad& quad);
   void ReleaseOldTurned();
   void Emit(const DrawItem& item, const Placed& placed);
+  static bool SameDrawing(const DrawItem& a, const Placed& pa, const DrawItem& b, const Placed& pb);
   // The rectangles to redraw, from the last frame's items and this one's.
   std::vector<PixelRect> Damage(const DrawList& list) const;
   void DrawArea(const DrawList& list, const PixelRect& area);
