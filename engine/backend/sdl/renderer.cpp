@@ -282,8 +282,6 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
       const bool resample = item.rotation != 0 && keep_ == Keep::Output && resampleTurned_;
       const float turn = resample ? std::round(item.rotation / kTurnStep) * kTurnStep : 0.0f;
       if (layers != nullptr && turn == 0) return p;
-      p.texture = layers != nullptr ? nullptr : textures_.Get(item.source, rasterW, rasterH);
-      if (p.texture == nullptr && layers == nullptr) return p;
       if (turn != 0) {
         // Turned at the whole pixel nearest the quad, as upright sprites are placed, so the one
         // picture serves the sprite wherever it moves.
@@ -311,21 +309,21 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
         }
       }
       if (layers != nullptr) return {};
-      if (item.rotation == 0 || resample) {
+      const bool upright = item.rotation == 0 || resample;
+      // Plain SDL (the bare replay) flips while copying; otherwise a flipped texture is kept.
+      p.flipped = upright && item.mirrored && resampleTurned_;
+      p.texture = textures_.Get(item.source, rasterW, rasterH, p.flipped);
+      if (p.texture == nullptr) return p;
+      if (upright) {
         // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
         // where a scaled copy would resample differently inside each damaged rectangle.
         const SDL_Rect src = SourceRect(p.texture, item.uv);
         if (src.w <= 0 || src.h <= 0) return p;
         p.upright = true;
-        p.src = {src.x, src.y, src.w, src.h};
-        if (item.mirrored && resampleTurned_) {
-          if (SDL_Texture* mirrored = textures_.Mirrored(item.source, rasterW, rasterH)) {
-            // The same texels, counted from the other side.
-            p.texture = mirrored;
-            p.flipped = true;
-            p.src.x = rasterW - src.x - src.w;
-          }
-        }
+        // A flipped texture holds the same texels counted from the other side.
+        int tw = 0;
+        SDL_QueryTexture(p.texture, nullptr, nullptr, &tw, nullptr);
+        p.src = {p.flipped ? tw - src.x - src.w : src.x, src.y, src.w, src.h};
         p.x = std::round(p.x);
         p.y = std::round(p.y);
         p.w = static_cast<float>(src.w);

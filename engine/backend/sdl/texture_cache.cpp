@@ -98,20 +98,10 @@ int TextureCache::CoverHeight(const Entry& entry, int width, int height) {
 }
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string artRoot)
-    : renderer_(renderer), artRoot_(std::move(artRoot)) {
-  SDL_RendererInfo info{};
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
+    : renderer_(renderer), artRoot_(std::move(artRoot)) {}
 
 bool TextureCache::IsOpaque(SDL_Texture* texture) {
   return texture != nullptr && SDL_GetTextureUserData(texture) == &opaqueMark;
-}
-
-std::size_t TextureCache::Free(const Sized& s) {
-  SDL_DestroyTexture(s.texture);
-  if (s.mirrored == nullptr) return PixelBytes(s.width, s.height);
-  SDL_DestroyTexture(s.mirrored);
-  return 2 * PixelBytes(s.width, s.height);
 }
 
 TextureCache::~TextureCache() {
@@ -120,8 +110,10 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::Release(Entry& entry) {
-  for (const Sized& s : entry.sizes)
-    bytes_ -= Free(s);
+  for (const Sized& s : entry.sizes) {
+    SDL_DestroyTexture(s.texture);
+    bytes_ -= PixelBytes(s.width, s.height);
+  }
   for (const Step& s : entry.steps) {
     SDL_FreeSurface(s.surface);
     bytes_ -= PixelBytes(s.width, s.height);
@@ -138,14 +130,14 @@ int TextureCache::StepAtOrAbove(int size) {
   }
 }
 
-SDL_Texture* TextureCache::Get(const std::string& source, int width, int height) {
+SDL_Texture* TextureCache::Get(const std::string& source, int width, int height, bool mirrored) {
   width = std::clamp(width, 1, kMaxSize);
   height = std::clamp(height, 1, kMaxSize);
   auto [it, inserted] = entries_.try_emplace(source);
   Entry& entry = it->second;
   if (entry.missing) return nullptr;
   for (Sized& s : entry.sizes) {
-    if (s.width != width || s.height != height) continue;
+    if (s.width != width || s.height != height || s.mirrored != mirrored) continue;
     if (s.lastUsed + 1 == frame_) ++s.streak;
     if (s.lastUsed + 1 < frame_) s.streak = 1;
     s.lastUsed = frame_;
@@ -153,79 +145,33 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
       // The size has settled: a raster of its own is sharper than a scaled step.
       s.scaled = false;
       if (SDL_Surface* raster = Rasterise(source, entry, width, height)) {
-        SDL_Texture* texture = Upload(raster);
+        SDL_Texture* texture = Upload(raster, mirrored);
         SDL_FreeSurface(raster);
         if (texture != nullptr) {
-          bytes_ -= Free(s);
-          bytes_ += PixelBytes(width, height);
+          SDL_DestroyTexture(s.texture);
           s.texture = texture;
-          s.mirrored = nullptr;
         }
       }
     }
     return s.texture;
   }
   bool scaled = false;
-  SDL_Texture* texture = MakeSized(source, entry, width, height, scaled);
+  SDL_Texture* texture = MakeSized(source, entry, width, height, mirrored, scaled);
   if (texture == nullptr) return nullptr;
-  entry.sizes.push_back({width, height, texture, nullptr, frame_, 1, scaled});
+  entry.sizes.push_back({width, height, mirrored, texture, frame_, 1, scaled});
   bytes_ += PixelBytes(width, height);
   peakBytes_ = std::max(peakBytes_, bytes_);
   return texture;
 }
 
-SDL_Texture* TextureCache::Mirrored(const std::string& source, int width, int height) {
-  if (!software_ || Get(source, width, height) == nullptr) return nullptr;
-  width = std::clamp(width, 1, kMaxSize);
-  height = std::clamp(height, 1, kMaxSize);
-  Entry& entry = entries_[source];
-  const auto it = std::find_if(entry.sizes.begin(), entry.sizes.end(), [&](const Sized& s) {
-    return s.width == width && s.height == height;
-  });
-  if (it == entry.sizes.end()) return nullptr;
-  if (it->mirrored != nullptr) return it->mirrored;
-  SDL_Texture* mirrored = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
-  void* from = nullptr;
-  void* to = nullptr;
-  int fromPitch = 0;
-  int toPitch = 0;
-  if (mirrored == nullptr || SDL_LockTexture(it->texture, nullptr, &from, &fromPitch) != 0) {
-    SDL_DestroyTexture(mirrored);
-    return nullptr;
-  }
-  if (SDL_LockTexture(mirrored, nullptr, &to, &toPitch) != 0) {
-    SDL_UnlockTexture(it->texture);
-    SDL_DestroyTexture(mirrored);
-    return nullptr;
-  }
-  for (int y = 0; y < height; ++y) {
-    const auto* src =
-        reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(from) + y * fromPitch);
-    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + y * toPitch);
-    std::reverse_copy(src, src + width, dst);
-  }
-  SDL_UnlockTexture(mirrored);
-  SDL_UnlockTexture(it->texture);
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(it->texture, &mode);
-  SDL_SetTextureBlendMode(mirrored, mode);
-  SDL_SetTextureScaleMode(mirrored, SDL_ScaleModeLinear);
-  SDL_SetTextureUserData(mirrored, SDL_GetTextureUserData(it->texture));
-  it->mirrored = mirrored;
-  bytes_ += PixelBytes(width, height);
-  peakBytes_ = std::max(peakBytes_, bytes_);
-  return mirrored;
-}
-
 SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, int width, int height,
-                                     bool& scaled) {
+                                     bool mirrored, bool& scaled) {
   if (!entry.sizedOnce && entry.steps.empty()) {
     SDL_Surface* raster = Rasterise(source, entry, width, height);
     if (raster == nullptr) return nullptr;
     if (!entry.isPng) {
       entry.sizedOnce = true;
-      SDL_Texture* texture = Upload(raster);
+      SDL_Texture* texture = Upload(raster, mirrored);
       SDL_FreeSurface(raster);
       return texture;
     }
@@ -235,13 +181,14 @@ SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, in
 
   Step* step = StepFor(source, entry, width, height);
   if (step == nullptr) return nullptr;
-  if (step->width == width && step->height == height) return Upload(step->surface);
+  const bool exact = step->width == width && step->height == height;
+  if (exact && !mirrored) return Upload(step->surface);
 
   SDL_Surface* copy = SDL_DuplicateSurface(step->surface);
-  SDL_Surface* sized = copy != nullptr ? StretchTo(copy, width, height) : nullptr;
+  SDL_Surface* sized = copy != nullptr && !exact ? StretchTo(copy, width, height) : copy;
   if (sized == nullptr) return nullptr;
-  scaled = true;
-  SDL_Texture* texture = Upload(sized);
+  scaled = !exact;
+  SDL_Texture* texture = Upload(sized, mirrored);
   SDL_FreeSurface(sized);
   return texture;
 }
@@ -335,20 +282,16 @@ SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, in
   return surface;
 }
 
-SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
-  SDL_Texture* texture = nullptr;
+SDL_Texture* TextureCache::Upload(SDL_Surface* surface, bool mirrored) {
   const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-  if (software_ && argb) {
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                surface->w, surface->h);
-    if (texture != nullptr &&
-        SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch)) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
+  if (mirrored && argb) {
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                   y * surface->pitch);
+      std::reverse(row, row + surface->w);
     }
-  } else {
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
   }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (texture == nullptr) {
     std::fprintf(stderr, "render: cannot make a texture (%s)\n", SDL_GetError());
     return nullptr;
@@ -393,7 +336,8 @@ void TextureCache::BeginFrame() {
   for (auto& [source, entry] : entries_) {
     std::erase_if(entry.sizes, [this](const Sized& s) {
       if (!s.scaled || s.lastUsed + 1 >= frame_) return false;
-      bytes_ -= Free(s);
+      SDL_DestroyTexture(s.texture);
+      bytes_ -= PixelBytes(s.width, s.height);
       return true;
     });
   }
@@ -402,7 +346,8 @@ void TextureCache::BeginFrame() {
     for (auto& [source, entry] : entries_) {
       std::erase_if(entry.sizes, [this](const Sized& s) {
         if (frame_ - s.lastUsed <= kKeepFrames) return false;
-        bytes_ -= Free(s);
+        SDL_DestroyTexture(s.texture);
+        bytes_ -= PixelBytes(s.width, s.height);
         return true;
       });
       std::erase_if(entry.steps, [this](const Step& s) {
@@ -432,14 +377,17 @@ void TextureCache::ShrinkToBudget() {
     bool step;
     int width;
     int height;
+    bool mirrored;
   };
   std::vector<Candidate> old;
   for (auto& [source, entry] : entries_) {
     for (const Sized& s : entry.sizes) {
-      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, false, s.width, s.height});
+      if (s.lastUsed + 1 < frame_)
+        old.push_back({s.lastUsed, &entry, false, s.width, s.height, s.mirrored});
     }
     for (const Step& s : entry.steps) {
-      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, true, s.width, s.height});
+      if (s.lastUsed + 1 < frame_)
+        old.push_back({s.lastUsed, &entry, true, s.width, s.height, false});
     }
   }
   std::sort(old.begin(), old.end(),
@@ -456,8 +404,9 @@ void TextureCache::ShrinkToBudget() {
       });
     } else {
       std::erase_if(c.entry->sizes, [&](const Sized& s) {
-        if (s.width != c.width || s.height != c.height) return false;
-        bytes_ -= Free(s);
+        if (s.width != c.width || s.height != c.height || s.mirrored != c.mirrored) return false;
+        SDL_DestroyTexture(s.texture);
+        bytes_ -= PixelBytes(c.width, c.height);
         return true;
       });
     }

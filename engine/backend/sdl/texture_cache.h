@@ -55,11 +55,9 @@ class TextureCache {
   // (clamped to 1..kMaxSize). Missing or unreadable art logs one line per path and returns
   // nullptr for good, without touching the disk again. The pointer stays valid until the second
   // BeginFrame that follows a frame without it being asked for, or the cache is destroyed.
-  SDL_Texture* Get(const std::string& source, int width, int height);
-  // The same texture flipped left to right, made once per size from its pixels and kept as long
-  // as it: SDL's software renderer would flip it through its rotation code on every copy.
-  // nullptr when the texture's pixels cannot be read back (GPU renderers, which flip for free).
-  SDL_Texture* Mirrored(const std::string& source, int width, int height);
+  // `mirrored` asks for the picture flipped left to right, made so once: SDL's software renderer
+  // would flip it through its rotation code on every copy.
+  SDL_Texture* Get(const std::string& source, int width, int height, bool mirrored = false);
   // Whether every pixel of a texture from this cache is opaque: such a texture drawn without
   // transparency needs no blending.
   static bool IsOpaque(SDL_Texture* texture);
@@ -100,8 +98,8 @@ class TextureCache {
   struct Sized {
     int width = 0;
     int height = 0;
+    bool mirrored = false;
     SDL_Texture* texture = nullptr;
-    SDL_Texture* mirrored = nullptr;  // made when first asked for
     std::uint64_t lastUsed = 0;
     int streak = 0;       // frames in a row it was asked for
     bool scaled = false;  // scaled down from a step raster rather than rasterised at its size
@@ -126,13 +124,12 @@ class TextureCache {
   // A raster of `source` at exactly width x height (a PNG: its own size), or nullptr (logged,
   // entry marked missing).
   SDL_Surface* Rasterise(const std::string& source, Entry& entry, int width, int height);
-  SDL_Texture* Upload(SDL_Surface* surface);
-  // Destroys what `sized` holds; returns the bytes that frees.
-  std::size_t Free(const Sized& sized);
+  // A texture of `surface`, flipped left to right first when `mirrored` (which changes it).
+  SDL_Texture* Upload(SDL_Surface* surface, bool mirrored = false);
   // A texture at exactly width x height: its own raster the first time the source is asked for,
   // after that scaled from a ladder step; `scaled` says which.
   SDL_Texture* MakeSized(const std::string& source, Entry& entry, int width, int height,
-                         bool& scaled);
+                         bool mirrored, bool& scaled);
   // The ladder step for width x height (the PNG's one raster), made when missing.
   Step* StepFor(const std::string& source, Entry& entry, int width, int height);
   void ShrinkToBudget();
@@ -143,8 +140,6 @@ class TextureCache {
   void Release(Entry& entry);
 
   SDL_Renderer* renderer_;
-  // Software renderers keep texture pixels in memory; streaming textures let them be read back.
-  bool software_ = false;
   std::string artRoot_;
   std::unordered_map<std::string, Entry> entries_;
   std::weak_ptr<const PictureStore> pictures_;
