@@ -335,7 +335,7 @@ void TextureCache::BeginFrame() {
   // A picture whose size animates leaves a scaled texture behind every frame.
   for (auto& [source, entry] : entries_) {
     std::erase_if(entry.sizes, [this](const Sized& s) {
-      if (!s.scaled || s.lastUsed + 1 >= frame_) return false;
+      if (!s.scaled || frame_ - s.lastUsed <= kScaledKeepFrames) return false;
       SDL_DestroyTexture(s.texture);
       bytes_ -= PixelBytes(s.width, s.height);
       return true;

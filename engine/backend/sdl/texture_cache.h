@@ -11,8 +11,9 @@
 //
 // Everything held counts against a budget of kScreensOfArt outputs' worth of pixels; over it,
 // what was used longest ago goes first (never what the last two frames drew). A scaled texture
-// is cheap to make again and goes once a frame passes without it; unused for kKeepFrames,
-// anything goes.
+// goes once kScaledKeepFrames pass without it: long enough for a breathing or bouncing size to
+// come back through the sizes it went out through, and draw them again without a new stretch.
+// Unused for kKeepFrames, anything goes.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,7 @@ class TextureCache {
   static constexpr std::size_t kMinBudgetBytes = std::size_t{4} << 20;
   static constexpr std::size_t kMaxBudgetBytes = std::size_t{64} << 20;
   static constexpr int kSettleFrames = 8;
+  static constexpr std::uint64_t kScaledKeepFrames = 45;
 
   // `renderer` must outlive the cache; `artRoot` is the folder holding "<source>.svg|.png".
   TextureCache(SDL_Renderer* renderer, std::string artRoot);
