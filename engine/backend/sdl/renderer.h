@@ -61,7 +61,7 @@ class SdlRenderer {
   static constexpr float kTurnStep = 0.25f;
   // A walk sways through its angles twice a second; a second's worth of turned pictures is kept.
   static constexpr std::uint64_t kTurnedKeepFrames = 60;
-  static constexpr std::size_t kTurnedBudgetBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kTurnedBudgetBytes = std::size_t{2} << 20;
 
   // `renderer` must outlive this object and is not destroyed by it. Art resolves under
   // `artRoot`; `fontPath` may be empty (see FindFontPath).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -332,10 +333,29 @@ void TextureCache::BeginFrame() {
       ++it;
     }
   }
-  // A picture whose size animates leaves a scaled texture behind every frame.
+  // A picture whose size animates leaves a scaled texture behind every frame: kept for
+  // kScaledKeepFrames, the most recent first, up to one output's worth beyond the last frame's.
+  std::vector<std::pair<std::uint64_t, std::size_t>> scaled;  // last used, bytes
+  for (const auto& [source, entry] : entries_) {
+    for (const Sized& s : entry.sizes) {
+      if (s.scaled && s.lastUsed + 1 < frame_)
+        scaled.emplace_back(s.lastUsed, PixelBytes(s.width, s.height));
+    }
+  }
+  std::sort(scaled.begin(), scaled.end(), std::greater<>());
+  std::uint64_t oldestKept = frame_ > kScaledKeepFrames ? frame_ - kScaledKeepFrames : 0;
+  const std::size_t allowance = BudgetBytes() / kScreensOfArt;
+  std::size_t held = 0;
+  for (const auto& [lastUsed, bytes] : scaled) {
+    held += bytes;
+    if (held > allowance) {
+      oldestKept = std::max(oldestKept, lastUsed + 1);
+      break;
+    }
+  }
   for (auto& [source, entry] : entries_) {
-    std::erase_if(entry.sizes, [this](const Sized& s) {
-      if (!s.scaled || frame_ - s.lastUsed <= kScaledKeepFrames) return false;
+    std::erase_if(entry.sizes, [&](const Sized& s) {
+      if (!s.scaled || s.lastUsed + 1 >= frame_ || s.lastUsed >= oldestKept) return false;
       SDL_DestroyTexture(s.texture);
       bytes_ -= PixelBytes(s.width, s.height);
       return true;

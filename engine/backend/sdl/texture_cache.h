@@ -11,8 +11,9 @@
 //
 // Everything held counts against a budget of kScreensOfArt outputs' worth of pixels; over it,
 // what was used longest ago goes first (never what the last two frames drew). A scaled texture
-// goes once kScaledKeepFrames pass without it: long enough for a breathing or bouncing size to
-// come back through the sizes it went out through, and draw them again without a new stretch.
+// goes once kScaledKeepFrames pass without it, or sooner when those not drawn last frame hold more
+// than one output's pixels: long enough for a breathing or bouncing size to come back through
+// the sizes it went out through, and draw them again without a new stretch.
 // Unused for kKeepFrames, anything goes.
 #pragma once
 
