@@ -146,6 +146,28 @@ PixelRect Covering(float x0, float y0, float x1, float y1) {
   return {left, top, right - left, bottom - top};
 }
 
+// The pixels a quad at (x, y, w, h) can touch once turned by `rotation` degrees about the pivot.
+PixelRect TurnedCovering(float x, float y, float w, float h, float pivotX, float pivotY,
+                         float rotation) {
+  if (rotation == 0) return Covering(x, y, x + w, y + h);
+  const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const auto& [cx, cy] :
+       {std::pair{x, y}, std::pair{x + w, y}, std::pair{x + w, y + h}, std::pair{x, y + h}}) {
+    const float dx = cx - pivotX;
+    const float dy = cy - pivotY;
+    const float rx = pivotX + dx * c + dy * s;
+    const float ry = pivotY - dx * s + dy * c;
+    x0 = std::min(x0, rx);
+    y0 = std::min(y0, ry);
+    x1 = std::max(x1, rx);
+    y1 = std::max(y1, ry);
+  }
+  return Covering(x0, y0, x1, y1);
+}
+
 // Drawing one more rectangle costs about as much as this many pixels of fill.
 constexpr long kRectCost = 48 * 48;
 
@@ -267,6 +289,11 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
   p.pivotX = topLeft.x + item.pivot.x * w;
   p.pivotY = topLeft.y + (1 - item.pivot.y) * h;
   p.uv = item.uv;
+  // Art the frame does not show is not rasterised (a picture scrolled out of view, a sprite off
+  // the canvas): it is when it comes into view.
+  if (item.kind == DrawItem::Kind::Sprite &&
+      Intersect(TurnedCovering(p.x, p.y, w, h, p.pivotX, p.pivotY, item.rotation), p.clip).Empty())
+    return p;
 
   switch (item.kind) {
     case DrawItem::Kind::Solid:
@@ -362,26 +389,9 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
     }
   }
 
-  if (item.rotation == 0 || p.upright) {
-    p.bounds = Covering(p.x, p.y, p.x + p.w, p.y + p.h);
-  } else {
-    const float radians = item.rotation * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (const auto& [cx, cy] : {std::pair{p.x, p.y}, std::pair{p.x + p.w, p.y},
-                                 std::pair{p.x + p.w, p.y + p.h}, std::pair{p.x, p.y + p.h}}) {
-      const float dx = cx - p.pivotX;
-      const float dy = cy - p.pivotY;
-      const float rx = p.pivotX + dx * c + dy * s;
-      const float ry = p.pivotY - dx * s + dy * c;
-      x0 = std::min(x0, rx);
-      y0 = std::min(y0, ry);
-      x1 = std::max(x1, rx);
-      y1 = std::max(y1, ry);
-    }
-    p.bounds = Covering(x0, y0, x1, y1);
-  }
+  p.bounds = item.rotation == 0 || p.upright
+                 ? Covering(p.x, p.y, p.x + p.w, p.y + p.h)
+                 : TurnedCovering(p.x, p.y, p.w, p.h, p.pivotX, p.pivotY, item.rotation);
   p.bounds = Intersect(p.bounds, p.clip);
   return p;
 }

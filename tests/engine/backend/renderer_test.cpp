@@ -416,6 +416,19 @@ TEST(RendererFont, MissingConfiguredFontFallsBackToTheSystemOne) {
 
 // The benchmark compares the renderer with ReplayBare; that is only fair if both draw the same
 // picture.
+// Start-up rasterises only what the first frame shows; the rest when it comes into view.
+TEST_F(RendererTest, ArtOutOfViewIsRasterisedWhenItComesIntoView) {
+  DrawItem away = Sprite("ball", {-300, 200, 96, 96});
+  DrawItem clipped = Sprite("panel", {300, 300, 200, 120});
+  clipped.clip = Rect{0, 0, 100, 100};
+  Draw({Sprite("quadrants", kSpriteRect), away, clipped});
+  EXPECT_EQ(target_->Renderer().Textures().LoadCount(), 1);
+  away.rect.x = 200;
+  Draw({Sprite("quadrants", kSpriteRect), away, clipped});
+  EXPECT_EQ(target_->Renderer().Textures().LoadCount(), 2);
+  EXPECT_FALSE(Near(At({248, 248}), kBlack));
+}
+
 // A software renderer copies mirrored sprites from a flipped texture made once; SDL's own flip
 // (what the bare replay uses) must give the same pixels, for a part of a picture too.
 TEST_F(RendererTest, AFlippedTextureEqualsSdlsOwnFlip) {
