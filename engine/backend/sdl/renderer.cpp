@@ -461,11 +461,19 @@ bool SdlRenderer::PlaceLayers(const DrawList& list, std::size_t first, std::size
   const float h = item.rect.h * mapping_.scale;
   const int rasterW = static_cast<int>(std::lround(std::min(w, 1e6f)));
   const int rasterH = static_cast<int>(std::lround(std::min(h, 1e6f)));
+  // Out of view, each layer is left alone by Place and nothing is rasterised.
+  PixelRect clip = canvas;
+  if (item.clip) clip = Intersect(clip, mapping_.CanvasRectToPixels(*item.clip));
+  const Vec2 topLeft = mapping_.CanvasToPixel({item.rect.x, item.rect.y + item.rect.h});
+  if (Intersect(TurnedCovering(topLeft.x, topLeft.y, w, h, topLeft.x + item.pivot.x * w,
+                               topLeft.y + (1 - item.pivot.y) * h, item.rotation),
+                clip)
+          .Empty())
+    return false;
   std::vector<SDL_Surface*> layers;
   std::string key;
   for (std::size_t i = first; i < first + count; ++i) {
     const std::string& source = list.items[i].source;
-    if (textures_.Get(source, rasterW, rasterH) == nullptr) return false;
     SDL_Surface* picture = textures_.Picture(source, rasterW, rasterH);
     if (picture == nullptr ||
         (!layers.empty() && (picture->w != layers.front()->w || picture->h != layers.front()->h)))
@@ -474,6 +482,8 @@ bool SdlRenderer::PlaceLayers(const DrawList& list, std::size_t first, std::size
     key += source;
     key += '\n';
   }
+  // A new size of the pet may come from another ladder step.
+  key += std::to_string(layers.front()->w) + 'x' + std::to_string(layers.front()->h);
   SDL_Surface* composed = Composed(key, layers);
   if (composed == nullptr) return false;
   // Place turns the composed picture as it would turn one layer.
