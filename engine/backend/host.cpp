@@ -12,16 +12,16 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/data_folder.h"
 #include "engine/backend/engine_services.h"
-#include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/background_mixer.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
+#include "engine/gfx/picture_store.h"
 #include "engine/io/device_locale.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
-#include "engine/net/picture_store.h"
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -186,9 +186,7 @@ void Host::ProvideServices() {
   if (!options_.eventsPath.empty()) events_->OpenFile(options_.eventsPath);
   engine_.Provide(events_);
 
-  prefs_ = std::make_shared<PreferenceStore>(options_.dataDir);
-  prefs_->Load();
-  engine_.Provide(prefs_);
+  prefs_ = PreferenceStore::Install(engine_, options_.dataDir);
   engine_.Provide(std::make_shared<Random>(options_.seed.value_or(std::random_device{}())));
 
   // Headless runs keep the sound state without a device; a window without one plays silently.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 
 namespace engine {
 namespace {
