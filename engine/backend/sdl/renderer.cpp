@@ -220,7 +220,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
   // redrawing on the one OpenGL measured (Mesa's llvmpipe: 7.1 s of CPU per 10 s of the room
   // against 6.3 s), and a real GPU redraws this little art in no time. SetKeeping(Target) is
   // there to try it on another machine.
-  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) keep_ = Keep::Output;
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (software_) keep_ = Keep::Output;
   if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) windowId_ = SDL_GetWindowID(window);
   SDL_AddEventWatch(&SdlRenderer::WatchEvents, this);
   UpdateMapping();
@@ -271,6 +272,22 @@ const CanvasMapping& SdlRenderer::UpdateMapping() {
   return mapping_;
 }
 
+// SDL's software renderer fills the whole pixels it gets by truncating each of x, y, w and h
+// (at least one pixel a side); placing a fill there already leaves its pixels as they were and
+// lets a fill that moved by a fraction of a pixel be seen to cover the same ones.
+void SdlRenderer::PlaceFill(Placed& p) const {
+  if (!software_) return;
+  static constexpr float kFar = 1e7f;
+  const auto whole = [](float v) {
+    return static_cast<float>(static_cast<int>(std::clamp(v, -kFar, kFar)));
+  };
+  p.x = whole(p.x);
+  p.y = whole(p.y);
+  p.w = std::max(whole(p.w), 1.0f);
+  p.h = std::max(whole(p.h), 1.0f);
+  p.filled = true;
+}
+
 SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas,
                                        SDL_Surface* layers) {
   Placed p;
@@ -297,9 +314,13 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
 
   switch (item.kind) {
     case DrawItem::Kind::Solid:
+      if (item.rotation == 0) PlaceFill(p);
       break;
     case DrawItem::Kind::Sprite: {
-      if (item.source.empty()) break;
+      if (item.source.empty()) {
+        if (item.rotation == 0) PlaceFill(p);
+        break;
+      }
       // The rect shows only the uv part of the picture (fill amounts), so the raster is sized
       // for the whole picture; that also keeps one raster while a fill animates.
       const float uw = std::max(item.uv.w, 1e-3f);
@@ -546,7 +567,8 @@ bool SdlRenderer::SameDrawing(const DrawItem& a, const Placed& pa, const DrawIte
       pa.upright != pb.upright || pa.flipped != pb.flipped || a.kind != b.kind ||
       a.color != b.color || a.source != b.source)
     return false;
-  const bool copied = pa.texture != nullptr && a.rotation == 0 && b.rotation == 0;
+  const bool copied =
+      (pa.texture != nullptr || (pa.filled && pb.filled)) && a.rotation == 0 && b.rotation == 0;
   if (!copied) return a == b;
   return pa.x == pb.x && pa.y == pb.y && pa.w == pb.w && pa.h == pb.h && pa.src == pb.src &&
          pa.uv == pb.uv && a.mirrored == b.mirrored &&

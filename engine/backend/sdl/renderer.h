@@ -112,6 +112,7 @@ class SdlRenderer {
     bool upright = false;              // drawn without rotation (resampled upright, or too
                                        // little turn to show)
     bool flipped = false;              // the texture already shows the picture mirrored
+    bool filled = false;               // a fill placed on the whole pixels SDL will fill
     float x = 0, y = 0, w = 0, h = 0;  // the quad before rotation
     float pivotX = 0, pivotY = 0;
     Rect uv;
@@ -122,6 +123,7 @@ class SdlRenderer {
 
   // `layers`: the composed picture of TurnedLayers, turned in place of the item's own.
   Placed Place(const DrawItem& item, const PixelRect& canvas, SDL_Surface* layers = nullptr);
+  void PlaceFill(Placed& p) const;
   // How many items from `first` on are layers of one turned picture (the pet's body, eyes and
   // clothes turn together): sprites with the same quad, turn, tint and clip. Fewer than two:
   // nothing to share.
@@ -184,6 +186,7 @@ class SdlRenderer {
   std::vector<ComposedLayers> composed_;
   std::uint64_t frame_ = 0;
   bool resampleTurned_ = true;
+  bool software_ = false;
   std::atomic<bool> invalid_{false};
   std::uint32_t windowId_ = 0;  // 0 for a renderer without a window
   FrameStats stats_;

@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
                     Change{"Clip", [](DrawList& l) { l.items[3].clip->w += 30; }},
                     Change{"Scroll", [](DrawList& l) { l.items[3].rect.x -= 25; }},
+                    // Fractions of a pixel: only some steps cross into the next whole pixel.
+                    Change{"Nudge",
+                           [](DrawList& l) {
+                             l.items[0].rect.x += 0.4f;
+                             l.items[0].rect.w += 0.3f;
+                             l.items[3].rect.y -= 0.35f;
+                           }},
                     Change{"Turn",
                            [](DrawList& l) {
                              l.items[5].rotation += 40;
