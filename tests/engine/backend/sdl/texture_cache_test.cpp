@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/backend/sdl/offscreen_target.h"
 
@@ -62,6 +63,23 @@ TEST_F(TextureCacheTest, AnAnimatedSizeIsScaledFromAFewRasters) {
   cache.BeginFrame();
   EXPECT_EQ(cache.Get("ball", 200, 200), settled);
   EXPECT_EQ(SizeOf(settled), std::pair(200, 200));
+}
+
+// The pet breathing in and out goes back through the sizes it went out through: those come from
+// the textures already made, not from a new stretch each frame.
+TEST_F(TextureCacheTest, ASizeThatComesBackReusesItsTexture) {
+  TextureCache& cache = Cache();
+  cache.BeginFrame();
+  ASSERT_NE(cache.Get("ball", 181, 181), nullptr);  // its own raster; the rest are scaled
+  std::vector<SDL_Texture*> out;
+  for (int size = 182; size <= 190; ++size) {
+    cache.BeginFrame();
+    out.push_back(cache.Get("ball", size, size));
+  }
+  for (int size = 190; size >= 182; --size) {
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get("ball", size, size), out[static_cast<std::size_t>(size - 182)]) << size;
+  }
 }
 
 TEST_F(TextureCacheTest, HoldsNoMoreThanItsBudgetBeyondTheLastTwoFrames) {
