@@ -160,6 +160,8 @@ def main():
     parser.add_argument("--no-window", action="store_true")
     parser.add_argument("--no-draw", action="store_true")
     args = parser.parse_args()
+    # The benchmarks are not part of the default build; build them and the game as they are now.
+    subprocess.run(["cmake", "--build", args.build, "--target", "bench", "bramblekin"], check=True)
     if not args.no_draw:
         drawing(args.build, args.reps)
     if not args.no_window:
