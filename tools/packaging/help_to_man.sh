@@ -13,6 +13,7 @@ version=$2
 date=$3
 written=$4
 out=$5
+trap 'rm -f "$out.tmp"' EXIT
 
 "$program" --help | awk -v version="$version" -v date="$date" -v written="$written" '
 function esc(s) {
@@ -24,8 +25,12 @@ function esc(s) {
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 BEGIN {
   part = "before"
+  heading = 1
   while ((getline line < written) > 0) {
-    if (line ~ /^\.\\" The sections of --help come here\./) { part = "after"; continue }
+    if (line ~ /^\.\\" The sections of --help come here\./) { part = "after"; heading = 0; continue }
+    # The comment at the top is about the written file, not the page.
+    if (heading && line ~ /^\.\\"/) continue
+    heading = 0
     if (part == "before") before = before line "\n"
     else after = after line "\n"
   }
