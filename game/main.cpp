@@ -9,8 +9,8 @@
 #include "engine/io/utf8.h"
 #include "game/app/build_settings.h"
 #include "game/app/command_line.h"
-#include "game/app/desktop_keys.h"
-#include "game/app/game_components.h"
+#include "game/desktop_keys.h"
+#include "game/game_components.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
 

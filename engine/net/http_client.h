@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/net/web_image.h"
+#include "engine/gfx/web_image.h"
 
 namespace engine {
 

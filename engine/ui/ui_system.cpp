@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/vertical_layout_group.h"
 
 namespace engine {
 
@@ -102,6 +103,8 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
     } else if (auto* m = dynamic_cast<Mask*>(comp); m && m->enabled()) {
       masked = true;
       if (!m->shape.empty()) maskShape = object.Find(m->shape);
+    } else if (auto* l = dynamic_cast<VerticalLayoutGroup*>(comp); l && l->enabled()) {
+      l->Arrange();  // before the rectangle below, which takes the height it sets
     }
   }
 

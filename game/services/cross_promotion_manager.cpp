@@ -4,11 +4,11 @@
 #include <climits>
 #include <ctime>
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/web_request_awaiter.h"
 #include "game/app/build_settings.h"
-#include "game/app/platform.h"
 #include "game/services/popup_cross_promotion.h"
 
 namespace game {

@@ -2,13 +2,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
 #include "engine/net/web_request_awaiter.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/ui/popup_manager.h"
 

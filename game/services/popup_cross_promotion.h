@@ -8,7 +8,7 @@
 #include "engine/core/handle.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
-#include "engine/net/picture_store.h"
+#include "engine/gfx/picture_store.h"
 #include "game/services/cross_promotion_data.h"
 #include "game/ui/popup_base.h"
 

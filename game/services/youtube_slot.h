@@ -8,7 +8,7 @@
 #include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
-#include "engine/net/picture_store.h"
+#include "engine/gfx/picture_store.h"
 #include "game/services/youtube_manager.h"
 
 namespace engine {

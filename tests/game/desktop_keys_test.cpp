@@ -1,5 +1,5 @@
 // M, the desktop's mute key: both sound switches as one, and never while a name is typed.
-#include "game/app/desktop_keys.h"
+#include "game/desktop_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/host.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/build_settings.h"
-#include "game/app/game_components.h"
 #include "game/app/game_data_manager.h"
+#include "game/game_components.h"
 #include "game/services/firebase_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"

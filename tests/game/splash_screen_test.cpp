@@ -1,4 +1,4 @@
-#include "game/app/splash_screen.h"
+#include "game/splash_screen.h"
 
 #include <gtest/gtest.h>
 

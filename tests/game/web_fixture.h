@@ -12,9 +12,9 @@
 
 #include "../engine/net/web_test_server.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/gfx/picture_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
-#include "engine/net/picture_store.h"
 #include "game/app/build_settings.h"
 #include "game/services/cross_promotion_manager.h"
 #include "game/services/youtube_manager.h"

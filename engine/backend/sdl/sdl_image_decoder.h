@@ -2,7 +2,7 @@
 // file's header before a single pixel is decoded.
 #pragma once
 
-#include "engine/net/web_image.h"
+#include "engine/gfx/web_image.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/backend/sdl/renderer.h"
-#include "engine/net/picture_store.h"
+#include "engine/gfx/picture_store.h"
 
 namespace engine {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/io/preference_store.h"
-#include "engine/script/script_runner_fuzz.h"
+#include "tests/fuzz/inputs/script_runner_input.h"
 
 namespace engine {
 namespace {
