@@ -36,7 +36,7 @@ void ReplayBare(SDL_Renderer* renderer, const std::vector<SDL_Texture*>& texture
   int ow = 0;
   int oh = 0;
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  const CanvasMapping m = CanvasMapping::Fit(ow, oh);
+  const CanvasMapping m = CanvasMapping::Fit(ow, oh, list.shown);
   const PixelRect area = Intersect(m.CanvasArea(), {0, 0, ow, oh});
   const SDL_Rect canvas{area.x, area.y, area.w, area.h};
   const bool letterboxed = canvas.w != ow || canvas.h != oh;

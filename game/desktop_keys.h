@@ -1,6 +1,7 @@
-// Keys a desktop player expects beyond the game's own: M turns the sound off and on again. A
-// component on the kept object "[DesktopKeys]". (Escape is the back key, handled by the back
-// manager; F11 and Ctrl+Q are the window's.)
+// Keys a desktop player expects beyond the game's own: M turns the sound off and on again, with
+// a short notice saying which; a launch with the sound left off says so too. A component on
+// the kept object "[DesktopKeys]". (Escape is the back key, handled by the back manager; F11
+// and Ctrl+Q are the window's.)
 #pragma once
 
 #include "engine/core/component.h"
@@ -19,10 +20,15 @@ class DesktopKeys : public engine::Component {
   template <class Reader>
   void ReadFields(Reader&) {}
 
+  static constexpr float LEFT_OFF_SECONDS = 4;
+
   // Both sound switches, music and effects, as one: off when either is on, else both on.
   static void ToggleSound();
+  // Either switch is on.
+  static bool SoundOn();
 
  protected:
+  void OnFirstFrame() override;
   void OnFrame() override;
 };
 

@@ -36,6 +36,7 @@
 #include "game/ui/btn_enable.h"
 #include "game/ui/localizing_label.h"
 #include "game/ui/localizing_object.h"
+#include "game/ui/notice.h"
 #include "game/ui/popup_ask.h"
 #include "game/ui/popup_ending.h"
 #include "game/ui/popup_exit.h"
@@ -89,6 +90,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<SceneCreate>("SceneCreate");
   registry.Register<LocalizingObject>("LocalizingObject");
   registry.Register<LocalizingLabel>("LocalizingLabel");
+  registry.Register<Notice>("Notice");
   registry.Register<PopupAsk>("PopupAsk");
   registry.Register<PopupExit>("PopupExit");
   registry.Register<PopupGift>("PopupGift");

@@ -11,6 +11,8 @@
 #include "game/app/command_line.h"
 #include "game/desktop_keys.h"
 #include "game/game_components.h"
+#include "game/services/ad_mob_manager.h"
+#include "game/ui/localizing_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   engine::Engine& engine = host.engine();
   host.SetPopupProbe(&game::PopupManager::TopmostPopupName);
   game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
+  game::LocalizingManager::ProvideTextLookup(engine);
   const std::string first =
       options.startScene.empty() ? game::BuildList().front() : options.startScene;
   std::error_code ec;
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
   engine.SetBuildList(game::BuildListWith(first));
   game::PersistentEventSystem::Initialize();
   game::DesktopKeys::Install(engine);
+  if (options.ads == game::LaunchOptions::Ads::Off) game::AdMobManager::GetInstance().Disable();
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();
 }

@@ -110,7 +110,9 @@ engine::Task<> SplashScreen::PrograssAsync(engine::CancellationToken token) {
   const float timeout = kTimeout;
   float elapsed = 0;
   float dx = 0;
-  bool isOpeningAdReady = false;
+  // With ads switched off there is no app-open ad to wait for: the bar runs as if one were
+  // ready. Offline, ads are still on and the bar waits its full time.
+  bool isOpeningAdReady = !AdMobManager::GetInstance().IsEnabled();
   while (dx + 0.1f < timeout) {
     co_await engine::WaitEndOfFrame(token);
     const float frameTime = engine().time().deltaTime;
@@ -124,7 +126,8 @@ engine::Task<> SplashScreen::PrograssAsync(engine::CancellationToken token) {
     dx = std::min(dx + std::max((elapsed - dx) * 4 * frameTime, 10 * frameTime), elapsed);
     SetBarFill(dx / timeout * 0.7f + 0.3f);
     PrograssColorChange(dx / timeout);
-    isOpeningAdReady = AdMobManager::GetInstance().IsOpeningAdReady();
+    const AdMobManager& ads = AdMobManager::GetInstance();
+    isOpeningAdReady = !ads.IsEnabled() || ads.IsOpeningAdReady();
   }
   SetBarFill(1);
   PrograssColorChange(1);

@@ -186,9 +186,7 @@ void Host::ProvideServices() {
   if (!options_.eventsPath.empty()) events_->OpenFile(options_.eventsPath);
   engine_.Provide(events_);
 
-  prefs_ = std::make_shared<PreferenceStore>(options_.dataDir);
-  prefs_->Load();
-  engine_.Provide(prefs_);
+  prefs_ = PreferenceStore::Install(engine_, options_.dataDir);
   engine_.Provide(std::make_shared<Random>(options_.seed.value_or(std::random_device{}())));
 
   // Headless runs keep the sound state without a device; a window without one plays silently.

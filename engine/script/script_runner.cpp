@@ -361,7 +361,14 @@ bool ScriptRunner::Expect(const Command& c) {
     return !finished_;
   }
   if (what == "text" && a.size() >= 2) {
-    const std::string expected = restAfter(2);
+    // A script line cannot hold a line break: "\n" stands for one, as in the string table.
+    const std::string written = restAfter(2);
+    std::string expected;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const bool lineBreak = written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n';
+      expected += lineBreak ? '\n' : written[i];
+      i += lineBreak ? 1 : 0;
+    }
     GameObject* o = engine_.Find(a[1]);
     std::optional<std::string> text = o && probes_.textOf ? probes_.textOf(o) : std::nullopt;
     if (!o) {

@@ -9,7 +9,8 @@
 // kept as valid UTF-8 without control characters, and the limit never cuts a character in two.
 // While focused, a caret blinks after the text every 0.5 s of real time: a thin Image on a
 // child object "caret" of the text label, placed by an estimate of the text's width (the
-// interface layer has no font metrics; the estimate suits one line of NanumGothic).
+// interface layer has no font metrics; the estimate suits one line of NanumGothic). With nothing
+// typed it stands before the placeholder's text (a Label laid out like the text label).
 #pragma once
 
 #include <string>

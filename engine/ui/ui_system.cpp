@@ -129,11 +129,13 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
     WalkObject(*object.child(i), node, false, visit);
 }
 
+// `bound`: where the canvas may draw and be hit, if anywhere limits it.
 template <class Visit>
-void WalkCanvas(Canvas& canvas, Visit& visit) {
+void WalkCanvas(Canvas& canvas, Visit& visit, const std::optional<Rect>& bound) {
   GameObject& object = canvas.gameObject();
   // The objects above a canvas are not interface, but they still carry it.
   Node top;
+  top.clip = bound;
   std::vector<const GameObject*> chain;
   for (const GameObject* o = object.parent(); o; o = o->parent())
     chain.push_back(o);
@@ -232,6 +234,17 @@ const std::vector<Canvas*>& UiSystem::SortedCanvases() const {
 
 // --- Drawing ---
 
+void UiSystem::SetStripBelow(float height) {
+  stripBelow_ = std::isfinite(height) && height > 0 ? height : 0;
+}
+
+// While the strip shows, what hangs below the canvas (a pet falling out of the room) stays out
+// of it; without one the renderer's letterbox cuts it anyway, at no clipping cost.
+std::optional<Rect> UiSystem::BoundOf(const Canvas& canvas) const {
+  if (stripBelow_ <= 0 || canvas.inStrip) return std::nullopt;
+  return Rect{0, 0, kCanvasSize.x, kCanvasSize.y};
+}
+
 void UiSystem::RebuildDrawList() {
   std::size_t count = 0;
   GraphicPlacement placement;
@@ -259,10 +272,12 @@ void UiSystem::RebuildDrawList() {
     }
   };
   for (Canvas* canvas : SortedCanvases())
-    WalkCanvas(*canvas, visit);
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
 
-  changed_ = count != list_.items.size() ||
+  const Rect shown{0, -stripBelow_, kCanvasSize.x, kCanvasSize.y + stripBelow_};
+  changed_ = shown != list_.shown || count != list_.items.size() ||
              !std::equal(list_.items.begin(), list_.items.end(), scratch_.begin());
+  list_.shown = shown;
   if (!changed_) return;
   list_.items.resize(count);
   std::copy(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(count),
@@ -287,7 +302,7 @@ GameObject* UiSystem::RaycastAt(Vec2 point) const {
   };
   // Everything is visited in draw order, so the last hit is the topmost.
   for (Canvas* canvas : SortedCanvases())
-    WalkCanvas(*canvas, visit);
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
   return top;
 }
 

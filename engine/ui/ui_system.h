@@ -65,6 +65,13 @@ class UiSystem : public FrameSystem {
   // The last rebuild produced a list different from the one before it.
   bool drawListChanged() const { return changed_; }
   void SetClearColor(Color color) { list_.clearColor = color; }
+  // Adds a strip of `height` canvas units below the canvas to what the output shows (0: none),
+  // for a banner ad drawn there at negative y by a Canvas with inStrip set: the letterbox and
+  // the pointer mapping include it, the game's canvas keeps its units, and every other canvas
+  // is cut at the canvas's edge. A height that is not positive and finite is 0. Takes effect
+  // at the next rebuild.
+  void SetStripBelow(float height);
+  float stripBelow() const { return stripBelow_; }
 
   // The topmost raycast target at `canvasPoint`, or nullptr. Valid until the end of the frame.
   GameObject* RaycastAt(Vec2 canvasPoint) const;
@@ -104,6 +111,7 @@ class UiSystem : public FrameSystem {
   void PointerMoved(Vec2 position);
   void PointerReleased(Vec2 position);
   PointerEvent MakeEvent(Vec2 position) const;
+  std::optional<Rect> BoundOf(const Canvas& canvas) const;
   // Root canvases in draw order (ascending sort order, ties in tree order).
   const std::vector<Canvas*>& SortedCanvases() const;
 
@@ -116,6 +124,7 @@ class UiSystem : public FrameSystem {
   DrawList list_;
   std::vector<DrawItem> scratch_;
   bool changed_ = true;
+  float stripBelow_ = 0;
   mutable std::vector<Canvas*> canvases_;
   std::function<float(std::string_view)> spriteAspect_;
 };

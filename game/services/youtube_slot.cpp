@@ -65,12 +65,19 @@ engine::Routine YoutubeSlot::LoadImageRoutine() {
   const engine::WebRequestScope scope(http->GetImage(videoData->GetThumbnail()));
   co_await engine::WaitForWebRequest(scope.request());
   engine::WebRequest& request = *scope.request();
-  // On failure the indicator stays until the next Init.
-  if (!request.Succeeded()) co_return;
+  // A picture that cannot come leaves the plain tile, not a spinner that never ends.
+  engine::GameObject* loading = loading_mc.get();
+  if (!request.Succeeded()) {
+    if (loading) loading->SetActive(false);
+    co_return;
+  }
   engine::Image* thumb = img_thumbnail.get();
   if (!thumb) co_return;
   thumbnail_ = engine::Picture::Make(engine(), request.TakeImage());
-  if (!thumbnail_) co_return;
+  if (!thumbnail_) {
+    if (loading) loading->SetActive(false);
+    co_return;
+  }
   auto* rect = thumb->GetComponent<engine::RectTransform>();
   const auto* bg = img_bg.get() ? img_bg->GetComponent<engine::RectTransform>() : nullptr;
   if (rect && bg) {
@@ -80,7 +87,7 @@ engine::Routine YoutubeSlot::LoadImageRoutine() {
   }
   thumb->SetSprite(thumbnail_.source());
   thumb->gameObject().SetActive(true);
-  if (auto* loading = loading_mc.get()) loading->SetActive(false);
+  if (loading) loading->SetActive(false);
   isLoaded = true;
 }
 

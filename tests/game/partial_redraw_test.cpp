@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PartialRedraw,
                                            Playthrough{"game_reveal.txt", "SceneGame"},
                                            Playthrough{"game_feed_wash.txt", "SceneGame"},
                                            Playthrough{"game_ball.txt", "SceneGame"},
+                                           Playthrough{"ads_banner.txt", ""},
                                            Playthrough{"sandbox.txt", "SceneSandbox"}),
                          [](const auto& info) {
                            std::string name = info.param.script;

@@ -27,6 +27,7 @@ class SceneTest : public GameTest {
     const engine::EngineServices services = engine::InstallEngineServices(
         engine, assetRoot, std::make_unique<engine::SilentAudioBackend>());
     RegisterGameComponents(*services.registry);
+    LocalizingManager::ProvideTextLookup(engine);
     resources = services.resources;
     ui = services.ui;
   }

@@ -102,6 +102,26 @@ TEST_F(SceneCreateTest, NextTwiceSavesOnceHatchesOnceAndLocksTheRandomButton) {
   EXPECT_EQ(loads, (std::vector<std::string>{"SceneCreate", "SceneGame"}));
 }
 
+TEST_F(SceneCreateTest, ASecondPetsNameIsOnDiskWithinASecond) {
+  // The first pet's once-only event flushed the store, and so its name; for the second pet that
+  // flag is already set, so nothing but the store itself saves the name.
+  Start("SceneCreate");
+  Field().SetText("Bo");
+  Click("SceneCreate/btn_next");
+  StepSeconds(1.5);
+  prefs->Flush();
+  GameSceneManager::GetInstance().LoadScene("SceneCreate");
+  StepSeconds(0.1);
+  Field().SetText("Momo");
+  Click("SceneCreate/btn_next");
+  ASSERT_EQ(SavedName(), "Momo");
+  StepSeconds(1);
+  engine::PreferenceStore disk(dataDir);
+  disk.Load();
+  EXPECT_EQ(disk.GetString("petName"), "Momo");
+  EXPECT_EQ(Count("intro-next"), 1);
+}
+
 TEST_F(SceneCreateTest, ChickAfterThreeTenthsAndTheRoomAfterOneSecond) {
   Start("SceneCreate");
   Click("SceneCreate/btn_next");

@@ -181,14 +181,14 @@ TEST_F(YoutubeWindowLinkTest, PressingASlotLogsThenOpens) {
   EXPECT_FALSE(window.gameObject().activeSelf());
 }
 
-// Thumbnails that cannot be had leave their slots with the loading indicator, quietly as far
-// as the player is concerned.
+// Thumbnails that cannot be had leave their slots as plain tiles, with no indicator that would
+// promise a picture, quietly as far as the player is concerned.
 class YoutubeWindowFaultTest : public YoutubeWindowTest {
  protected:
   YoutubeWindowFaultTest() : YoutubeWindowTest(1500) {}
 };
 
-TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsKeepTheIndicator) {
+TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsEndTheIndicatorThatTurnedWhileLoading) {
   const std::string hosts[] = {server.base + "/fail/404", server.base + "/fail/stall",
                                server.base + "/fail/truncate", server.base + "/fail/huge",
                                server.untrustedBase};
@@ -201,9 +201,15 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsKeepTheIndicator) {
     window = &Open();
     Frames(2);
     ASSERT_GT(http->ActiveCount(), 0u);
+    if (host.ends_with("/stall")) {  // surely still loading: the other faults may be over
+      const engine::GameObject* spinner = Slot(*window, 0).loading_mc->Find("img");
+      const float turned = spinner->localRotation;
+      Frames(10);
+      EXPECT_NE(spinner->localRotation, turned) << "the indicator turns while the picture loads";
+    }
     Settle();
     for (std::size_t i : SlotsInView(*window)) {
-      EXPECT_TRUE(Slot(*window, i).loading_mc->activeSelf());
+      EXPECT_FALSE(Slot(*window, i).loading_mc->activeSelf());
       EXPECT_FALSE(Slot(*window, i).img_thumbnail->gameObject().activeSelf());
       EXPECT_FALSE(Slot(*window, i).isLoaded);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/io/preference_store.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_data_manager.h"
 #include "game/app/game_scene_manager.h"
@@ -177,6 +178,25 @@ TEST_F(DialogsTest, ShippedDialogsHaveEveryPiece) {
   for (const char* name : {"PopupAsk", "PopupExit", "PopupGift", "PopupReset"})
     EXPECT_NE(Open(name), nullptr) << name;
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DialogsTest, AnswersThatQuitOrEraseWearTheWarningColourAndTheSafeOnesTheCalmOne) {
+  struct Case {
+    const char* button;
+    const char* sprite;
+  };
+  constexpr const char* kWarning = "common/btn_no";  // coral
+  constexpr const char* kCalm = "common/btn";        // mint
+  for (const Case c :
+       {Case{"PopupExit/btn_exit_yes", kWarning}, Case{"PopupExit/btn_exit_no", kCalm},
+        Case{"PopupReset/root/btn_reset", kWarning}}) {
+    SCOPED_TRACE(c.button);
+    Open(std::string(c.button).substr(0, std::string(c.button).find('/')));
+    const engine::GameObject* button = Find(std::string("[PopupManager]/") + c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetComponent<engine::Image>(), nullptr);
+    EXPECT_EQ(button->GetComponent<engine::Image>()->sprite, c.sprite);
+  }
 }
 
 }  // namespace
