@@ -1,5 +1,7 @@
 #include "engine/gfx/web_image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace engine {
@@ -61,6 +63,66 @@ std::optional<std::pair<int, int>> JpegSize(std::string_view b) {
 }
 
 }  // namespace
+
+std::pair<int, int> FitWithin(int width, int height, ImageFit fit) {
+  double scale = 1;
+  if (fit.width > 0 && width > fit.width) scale = std::min(scale, double(fit.width) / width);
+  if (fit.height > 0 && height > fit.height) scale = std::min(scale, double(fit.height) / height);
+  if (scale >= 1) return {width, height};
+  const auto side = [scale](int n) {
+    return std::max(1, static_cast<int>(std::lround(n * scale)));
+  };
+  return {side(width), side(height)};
+}
+
+WebImage ShrinkToFit(WebImage image, ImageFit fit) {
+  const auto [dw, dh] = FitWithin(image.width, image.height, fit);
+  if (image.empty() || (dw == image.width && dh == image.height)) return image;
+  const std::size_t sw = static_cast<std::size_t>(image.width);
+  const std::size_t sh = static_cast<std::size_t>(image.height);
+  WebImage out;
+  out.width = dw;
+  out.height = dh;
+  out.rgba.resize(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4);
+  // Each output pixel averages the block of source pixels it covers; colour is summed
+  // premultiplied so that a transparent neighbour does not darken an edge.
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(dw) * 4);
+  std::vector<std::size_t> columnStart(static_cast<std::size_t>(dw) + 1);
+  for (std::size_t x = 0; x <= static_cast<std::size_t>(dw); ++x)
+    columnStart[x] = x * sw / static_cast<std::size_t>(dw);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(dh); ++y) {
+    const std::size_t y0 = y * sh / static_cast<std::size_t>(dh);
+    const std::size_t y1 = (y + 1) * sh / static_cast<std::size_t>(dh);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (std::size_t sy = y0; sy < y1; ++sy) {
+      const std::uint8_t* row = image.rgba.data() + sy * sw * 4;
+      for (std::size_t x = 0; x < static_cast<std::size_t>(dw); ++x) {
+        std::uint64_t* sum = &sums[x * 4];
+        for (std::size_t sx = columnStart[x]; sx < columnStart[x + 1]; ++sx) {
+          const std::uint8_t* p = row + sx * 4;
+          sum[0] += std::uint64_t{p[0]} * p[3];
+          sum[1] += std::uint64_t{p[1]} * p[3];
+          sum[2] += std::uint64_t{p[2]} * p[3];
+          sum[3] += p[3];
+        }
+      }
+    }
+    std::uint8_t* outRow = out.rgba.data() + y * static_cast<std::size_t>(dw) * 4;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(dw); ++x) {
+      const std::uint64_t* sum = &sums[x * 4];
+      const std::uint64_t count = (y1 - y0) * (columnStart[x + 1] - columnStart[x]);
+      std::uint8_t* p = outRow + x * 4;
+      if (sum[3] == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<std::uint8_t>((sum[c] + sum[3] / 2) / sum[3]);
+      p[3] = static_cast<std::uint8_t>((sum[3] + count / 2) / count);
+    }
+  }
+  return out;
+}
 
 std::optional<std::pair<int, int>> PeekImageSize(std::string_view bytes) {
   static constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";

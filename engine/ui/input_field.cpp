@@ -84,6 +84,7 @@ void InputField::ReadFields(FieldReader& reader) {
   reader.Read("text", text_);
   reader.Read("characterLimit", characterLimit);
   reader.Read("interactable", interactable);
+  reader.Read("focusable", focusable);
   reader.Read("textComponent", labelPath_);
   reader.Read("placeholder", placeholderPath_);
 }
@@ -145,6 +146,24 @@ void InputField::Unfocus() {
 
 void InputField::OnPointerClick(const PointerEvent&) {
   Focus();
+}
+
+void InputField::OnSubmit() {
+  if (focused_) return;
+  keyFocusFrame_ = engine().time().frameCount;
+  Focus();
+}
+
+bool InputField::ClaimsKey(std::string_view key) const {
+  return focused_ && key != "tab" && key != "shift+tab" && key != "escape";
+}
+
+void InputField::OnFocusChanged(bool focused) {
+  if (focused) {
+    OnSubmit();
+  } else {
+    Unfocus();
+  }
 }
 
 void InputField::OnCreated() {
@@ -238,7 +257,7 @@ void InputField::OnFrame() {
     return;
   }
   const Input* input = engine().Service<Input>();
-  if (!input) return;
+  if (!input || engine().time().frameCount == keyFocusFrame_) return;
   if (input->pointerDown()) {
     const UiSystem* ui = engine().Service<UiSystem>();
     const GameObject* hit = ui ? ui->RaycastAt(input->pointerPosition()) : nullptr;

@@ -11,6 +11,7 @@
 #include "engine/core/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
@@ -215,7 +216,10 @@ void UiSystem::Stage::RunFrameStage(Engine& engine) {
     owner_.RebuildDrawList();
     return;
   }
-  if (const Input* input = engine.Service<Input>()) owner_.DispatchPointer(*input);
+  if (const Input* input = engine.Service<Input>()) {
+    owner_.DispatchPointer(*input);
+    owner_.focus_.Update(*input);
+  }
 }
 
 void UiSystem::RunFrameStage(Engine& engine) {
@@ -273,6 +277,7 @@ void UiSystem::RebuildDrawList() {
   };
   for (Canvas* canvas : SortedCanvases())
     WalkCanvas(*canvas, visit, BoundOf(*canvas));
+  focus_.AppendRing(scratch_, count);
 
   const Rect shown{0, -stripBelow_, kCanvasSize.x, kCanvasSize.y + stripBelow_};
   changed_ = shown != list_.shown || count != list_.items.size() ||
@@ -304,6 +309,21 @@ GameObject* UiSystem::RaycastAt(Vec2 point) const {
   for (Canvas* canvas : SortedCanvases())
     WalkCanvas(*canvas, visit, BoundOf(*canvas));
   return top;
+}
+
+std::vector<GameObject*> UiSystem::FocusTargetObjects() const {
+  std::vector<GameObject*> out;
+  auto visit = [&](const Node& node) {
+    for (const auto& c : node.object->components()) {
+      if (dynamic_cast<const FocusTarget*>(c.get())) {
+        out.push_back(node.object);
+        return;
+      }
+    }
+  };
+  for (Canvas* canvas : SortedCanvases())
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
+  return out;
 }
 
 // --- Pointer dispatch ---

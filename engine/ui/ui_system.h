@@ -8,6 +8,9 @@
 // object itself, does both steps in a row, for a caller that drives the interface outside the
 // engine's frame.
 //
+// After pointer dispatch, the keyboard focus (engine/ui/keyboard_focus.h) reads the frame's
+// keys; its ring is drawn last, above everything.
+//
 // Pointer dispatch follows engine/ui/pointer_events.h with the primary pointer of the Input
 // service; the secondary pointer is ignored. Hits: the topmost Graphic with raycastTarget on
 // an active object whose rect (rotation and scale included) holds the point, inside every
@@ -28,6 +31,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -75,6 +79,12 @@ class UiSystem : public FrameSystem {
 
   // The topmost raycast target at `canvasPoint`, or nullptr. Valid until the end of the frame.
   GameObject* RaycastAt(Vec2 canvasPoint) const;
+  // Active objects under the root canvases that carry a FocusTarget, in draw order. Valid until
+  // the end of the frame.
+  std::vector<GameObject*> FocusTargetObjects() const;
+
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
 
   // Width over height of a sprite's art (0 when unknown), for images that keep their aspect;
   // the backend that loads the art provides it. Without one, such images fill their rect.
@@ -121,6 +131,7 @@ class UiSystem : public FrameSystem {
   Connections stages_;  // the two stage registrations while installed
 
   Press press_;
+  KeyboardFocus focus_{*this};
   DrawList list_;
   std::vector<DrawItem> scratch_;
   bool changed_ = true;

@@ -47,6 +47,8 @@ class YoutubeSlot : public engine::Component {
   void InitEvent();
   void RemoveEvent();
   void OnButtonClick();
+  // Back to the loading indicator, the picture let go.
+  void ReleaseThumbnail();
   engine::Routine LoadImageRoutine();
 
   engine::Picture thumbnail_;        // what img_thumbnail shows

@@ -101,6 +101,13 @@ void PopupEnding::Display() {
   if (engine::AnimationPlayer* player = mc_ending.get()) player->Play("start");
   SetActive(btn_surprise, false);
   SetActive(btn_nothanks, false);
+  SetSkipFocusable(false);
+}
+
+void PopupEnding::SetSkipFocusable(bool focusable) {
+  // The screen-wide skip button only does something while the credits roll; the keyboard
+  // passes it over the rest of the time.
+  if (engine::Button* b = btn.get()) b->focusable = focusable;
 }
 
 void PopupEnding::OnFinish(const std::string& stateName) {
@@ -115,6 +122,7 @@ void PopupEnding::OnFinish(const std::string& stateName) {
 
 void PopupEnding::StartClosingCredits() {
   state = CREDITS;
+  SetSkipFocusable(true);
   Platform<engine::PreferenceStore>().SetInt(SHOW_ENDING_KEY, 1);
   engine::FadeGroup* group = closingCredits.get();
   if (!group) return;
@@ -140,6 +148,7 @@ void PopupEnding::OnClickBtn() {
 
 void PopupEnding::StopClosingCredits() {
   state = CREDITS_OUT;
+  SetSkipFocusable(false);
   const auto playSkip = [self = ref<PopupEnding>()] {
     PopupEnding* popup = self.get();
     if (!popup || popup->state != CREDITS_OUT) return;

@@ -110,6 +110,100 @@ TEST_F(CrossPromotionTest, DesktopFiltersNothingAndFetchesHttpPicturesOverHttps)
   EXPECT_EQ(prefs->GetInt(kKey), 1);
 }
 
+// The answer is the list itself: a top-level array of entries, after a byte-order mark or not.
+// Items after an empty array no longer get in (the answer was once wrapped in an object, where
+// a second "items" key won).
+TEST_F(CrossPromotionTest, OnlyATopLevelArrayIsAList) {
+  struct Case {
+    const char* path;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"/list/bom", true},
+      {"/list/smuggle", false},
+      {"/list/object", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int before = prefs->GetInt(kKey, 0);
+    StartFrom(server.base + c.path);
+    Settle();
+    EXPECT_EQ(PopupManager::TopmostPopupName(), c.offered ? "PopupCrossPromotion" : "");
+    EXPECT_EQ(prefs->GetInt(kKey, 0) - before, c.offered ? 1 : 0);
+    if (PopupCrossPromotion* popup = Popup()) popup->Close();
+  }
+}
+
+// Only the scheme of a picture address becomes https, whatever its case; an "http://" further
+// on is the server's and stays.
+TEST_F(CrossPromotionTest, OnlyThePicturesSchemeBecomesHttps) {
+  StartFrom(server.base + "/list/mixedscheme");
+  ASSERT_TRUE(RunUntil([this] { return PictureShown(); }));
+  EXPECT_EQ(server.Count("/pic/mixed.png?from=http://elsewhere.example/"), 1);
+}
+
+// The entry's short name reaches analytics without control bytes, text-reordering marks or
+// its ten thousand letters.
+TEST_F(CrossPromotionTest, TheEntrysNameIsCleanedForAnalytics) {
+  StartFrom(server.base + "/list/hostilename");
+  ASSERT_TRUE(RunUntil([this] { return PictureShown(); }));
+  Popup()->btn_ok->OnClick.Raise();
+  const std::string name = "CrossPromotion-[2Jpuddle" + std::string(55, 'x');
+  EXPECT_EQ(EventsStartingWith("CrossPromotion"),
+            (std::vector<std::string>{name, name + "-click"}));
+}
+
+// A picture larger than its place in the popup is decoded and shown fitted to it, keeping its
+// shape; closing the popup lets the picture go.
+TEST_F(CrossPromotionTest, LargePicturesAreFittedToTheirPlace) {
+  struct Case {
+    const char* path;
+    engine::Vec2 shown;
+  };
+  const Case cases[] = {
+      {"/big", {480, 480}},         // 2048x2048
+      {"/list/widepic", {480, 1}},  // 2048x1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartFrom(server.base + c.path);
+    ASSERT_TRUE(RunUntil([this] { return PictureShown(); }));
+    const PopupCrossPromotion& popup = *Popup();
+    EXPECT_EQ(popup.image_content->GetComponent<engine::RectTransform>()->size(), c.shown);
+    EXPECT_EQ(popup.loadedSprite.width(), static_cast<int>(c.shown.x));
+    EXPECT_EQ(popup.loadedSprite.height(), static_cast<int>(c.shown.y));
+    Popup()->Close();
+    EXPECT_FALSE(Popup()->loadedSprite);
+    EXPECT_EQ(pictures->Count(), 0u);
+  }
+}
+
+// A list that comes in while the video window is open waits for it to close instead of
+// covering it; leaving the title meanwhile drops it.
+TEST_F(CrossPromotionTest, ALateListWaitsForTheVideoWindow) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaving the title" : "closing the window");
+    const int before = prefs->GetInt(kKey, 0);
+    StartFrom(server.base + "/slow");
+    PopupYoutubeWindow* window = PopupYoutubeWindow::OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunUntil([] { return !CrossPromotionManager::list_filterd.empty(); }));
+    Frames(10);
+    EXPECT_EQ(PopupManager::TopmostPopupName(), "PopupYoutubeWindow");
+    EXPECT_EQ(prefs->GetInt(kKey, 0), before);
+    EXPECT_TRUE(EventsStartingWith("CrossPromotion").empty());
+
+    if (leave) Manager().Dispose();
+    window->Close();
+    Frames(2);
+    EXPECT_EQ(PopupManager::TopmostPopupName(), leave ? "" : "PopupCrossPromotion");
+    EXPECT_EQ(prefs->GetInt(kKey, 0) - before, leave ? 0 : 1);
+    if (PopupCrossPromotion* popup = Popup()) popup->Close();
+    CrossPromotionManager::list_filterd.clear();
+    events.clear();
+  }
+}
+
 // A damaged counter still picks an entry inside the list, and the largest one starts over
 // instead of overflowing.
 TEST_F(CrossPromotionTest, DamagedCounterStaysInsideTheList) {

@@ -133,11 +133,32 @@ TEST_F(YoutubeWindowTest, ScrollingBackKeepsThumbnailsReopeningReloads) {
 
   window.Close();
   Frames(2);
+  EXPECT_EQ(pictures->Count(), 0u);  // a closed window keeps no pictures
   Open();
   Frames(2);
   ASSERT_TRUE(RunUntil([&] { return AllLoaded(window, SlotsInView(window)); }));
   EXPECT_EQ(Requests(window, 0), 2);
   EXPECT_EQ(pictures->Count(), SlotsInView(window).size());
+}
+
+// Thumbnails of the largest size allowed are kept no larger than their slot shows them.
+TEST_F(YoutubeWindowTest, LargeThumbnailsAreKeptAtTheSlotsSize) {
+  auto settings = BuildSettings::Current();
+  settings.videoThumbnailLink =
+      BuildSettings::WithHost(settings.videoThumbnailLink, server.base + "/big");
+  BuildSettings::SetCurrent(settings);
+  PopupYoutubeWindow& window = Open();
+  Frames(2);
+  const std::vector<std::size_t> inView = SlotsInView(window);
+  ASSERT_TRUE(RunUntil([&] { return AllLoaded(window, inView); }));
+  for (std::size_t i : inView) {
+    YoutubeSlot& slot = Slot(window, i);
+    const engine::Vec2 box = slot.img_bg->GetComponent<engine::RectTransform>()->size();
+    const engine::WebImage* picture = pictures->Find(slot.img_thumbnail->sprite);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->height, static_cast<int>(box.y));  // 2048x2048 into 480x270
+    EXPECT_EQ(picture->width, static_cast<int>(box.y));
+  }
 }
 
 TEST_F(YoutubeWindowTest, PanelSlidesUpFromBelowInOneSecond) {
@@ -208,7 +229,9 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsEndTheIndicatorThatTurnedWhileLoad
       EXPECT_NE(spinner->localRotation, turned) << "the indicator turns while the picture loads";
     }
     Settle();
+    ASSERT_FALSE(SlotsInView(*window).empty());
     for (std::size_t i : SlotsInView(*window)) {
+      EXPECT_TRUE(Slot(*window, i).isVisible);  // asked for its thumbnail
       EXPECT_FALSE(Slot(*window, i).loading_mc->activeSelf());
       EXPECT_FALSE(Slot(*window, i).img_thumbnail->gameObject().activeSelf());
       EXPECT_FALSE(Slot(*window, i).isLoaded);
