@@ -16,39 +16,12 @@ namespace engine {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 double MonotonicSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
-
-bool IsWebLink(std::string_view url) {
-  std::size_t rest = 0;
-  if (StartsWithNoCase(url, "https://")) {
-    rest = 8;
-  } else if (StartsWithNoCase(url, "http://")) {
-    rest = 7;
-  } else {
-    return false;
-  }
-  if (rest >= url.size() || url[rest] == '/') return false;
-  for (const char c : url) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
-  }
-  return true;
-}
 
 bool LinkOpener::Open(std::string_view url) {
   if (!IsWebLink(url)) {
@@ -108,6 +81,11 @@ bool Reachability::IsReachable() {
     reachable_ = HasDefaultRoute(text.str());
   }
   return reachable_;
+}
+
+bool IsNetworkAvailable(const Engine& engine) {
+  auto* reachability = engine.Service<Reachability>();
+  return !reachability || reachability->IsReachable();
 }
 
 }  // namespace engine

@@ -3,13 +3,15 @@
 // the banner's strip below it while one shows) is letterboxed into the output:
 // uniform scale, centred, black bars, nothing drawn over the bars.
 //
-// Only what changed is drawn again. The previous frame is kept (the software renderer's surface
-// keeps its pixels; optionally, a GPU renderer draws into a target texture that is copied out
-// each frame, see SetKeeping), and each frame redraws the damaged rectangles: where an item that
-// changed (moved, resized, recoloured, another picture or text, reordered, shown, hidden, clipped
-// differently) was last frame and is now. Inside a damaged rectangle everything is redrawn from the
-// clear colour, so the pixels equal a full redraw's. A frame equal to the last draws nothing. A
-// resize, an exposure, a lost render target or a device reset redraws everything.
+// Where the previous frame survives (see Keep), only what changed is drawn again: software
+// renderers keep their surface's pixels, and any renderer can be told to draw into a target
+// texture that is copied out each frame (SetKeeping). GPU renderers keep nothing by default and
+// draw every frame whole, which measured cheaper. A kept frame redraws the damaged rectangles:
+// where an item that changed (moved, resized, recoloured, another picture or text, reordered,
+// shown, hidden, clipped differently) was last frame and is now. Inside a damaged rectangle
+// everything is redrawn from the clear colour, so the pixels equal a full redraw's. A frame equal
+// to the last draws nothing. A resize, an exposure, a lost render target or a device reset
+// redraws everything.
 #pragma once
 
 #include <atomic>
@@ -138,7 +140,7 @@ class SdlRenderer {
   SDL_Texture* target_ = nullptr;  // Keep::Target only
   int targetWidth_ = 0;
   int targetHeight_ = 0;
-  // Set from SDL's event watch, which may run on the thread that queued the event.
+  // Upright pictures of turned sprites (software renderers), kept while a frame draws them.
   struct TurnedTexture {
     std::string source;
     SDL_Surface* picture;
@@ -149,6 +151,7 @@ class SdlRenderer {
   std::vector<TurnedTexture> turned_;
   std::uint64_t frame_ = 0;
   bool resampleTurned_ = true;
+  // Set from SDL's event watch, which may run on the thread that queued the event.
   std::atomic<bool> invalid_{false};
   std::uint32_t windowId_ = 0;  // 0 for a renderer without a window
   FrameStats stats_;

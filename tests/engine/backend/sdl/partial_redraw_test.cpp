@@ -147,6 +147,29 @@ TEST(PartialRedraw, LeavesUndamagedPixelsAlone) {
   EXPECT_NE(target->ReadPixel(600, 1100), (Pixel{255, 0, 255, 255}));
 }
 
+// A changed item damages the whole pixels it can touch and one more on every side: SDL rounds
+// float edges its own way, and a GPU's filtered edges bleed into the next pixel, which the
+// software renderer here never shows. A recoloured solid damages only its own box.
+TEST(PartialRedraw, DamageReachesOnePixelPastTheItem) {
+  struct Case {
+    Rect rect;
+    long pixels;
+  };
+  for (const Case& c :
+       {Case{{100, 100, 10, 10}, 12 * 12}, Case{{100.5f, 100.5f, 10, 10}, 13 * 13}}) {
+    SCOPED_TRACE(testing::Message() << c.rect.x);
+    auto target = OffscreenTarget::Create(BK_FIXTURES "/render");
+    ASSERT_TRUE(target);
+    DrawList list;
+    list.items = {Solid(c.rect, {1, 0, 0, 1})};
+    target->Draw(list);
+    list.items[0].color = {0, 0, 1, 1};
+    target->Draw(list);
+    EXPECT_EQ(target->Renderer().LastStats().rects, 1);
+    EXPECT_EQ(target->Renderer().LastStats().pixels, c.pixels);
+  }
+}
+
 struct MergeCase {
   const char* name;
   std::vector<PixelRect> in;
