@@ -12,10 +12,10 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/data_folder.h"
 #include "engine/backend/engine_services.h"
+#include "engine/backend/frame_loop.h"
 #include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/sdl/background_mixer.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
-#include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/io/device_locale.h"
 #include "engine/io/preference_store.h"
@@ -33,7 +33,6 @@ namespace engine {
 
 namespace {
 
-constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The one process-wide value: a signal handler may do no more than set a flag, which the frame
@@ -42,6 +41,20 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
   stopSignal = signal;
+}
+
+// The names of the signals we stop on (sigabbrev_np is glibc's alone).
+const char* StopSignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "TERM";
+    case SIGINT:
+      return "INT";
+    case SIGHUP:
+      return "HUP";
+    default:
+      return "?";
+  }
 }
 
 std::filesystem::path ProgramFolder() {
@@ -175,7 +188,7 @@ void Host::RestoreStopSignals() {
 void Host::CheckStopSignal() {
   const int signal = stopSignal;
   if (signal == 0 || engine_.quitRequested()) return;
-  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", sigabbrev_np(signal));
+  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", StopSignalName(signal));
   engine_.RequestQuit();
 }
 
@@ -346,25 +359,31 @@ int Host::Run() {
     if (!script_->Load(options_.scriptPath)) return 2;
     engine_.AddSystem(FrameStage::Input, script_.get());
   }
-  FramePacer pacer;
-  long frame = 0;
-  while (!engine_.quitRequested()) {
-    CheckStopSignal();
-    if (engine_.quitRequested()) break;
-    if (options_.frames && frame >= *options_.frames) break;
-    double dt = kHeadlessStep;
-    if (window_) {
-      // A minimised game sleeps: no frames, as a phone app in the background.
-      dt = pacer.Wait(window_->Minimised() ? 10 : engine_.time().targetFrameRate);
-      if (window_->Minimised()) {
-        ApplyEvents();
-        continue;
-      }
-    }
-    engine_.RunFrame(dt);
-    DrawFrame();
-    ++frame;
+  return RunFrameLoop(*this);
+}
+
+bool Host::WantsFrame() {
+  CheckStopSignal();
+  if (engine_.quitRequested()) return false;
+  return !options_.frames || frame_ < *options_.frames;
+}
+
+double Host::FrameRate() const {
+  // A minimised game sleeps: no frames, as a phone app in the background.
+  return window_ && window_->Minimised() ? 10 : engine_.time().targetFrameRate;
+}
+
+void Host::Frame(double dt) {
+  if (window_ && window_->Minimised()) {
+    ApplyEvents();
+    return;
   }
+  engine_.RunFrame(dt);
+  DrawFrame();
+  ++frame_;
+}
+
+int Host::Finish() {
   if (options_.screenshotOnExit) {
     const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
     if (Screenshot(file.string())) std::printf("host: wrote %s\n", file.string().c_str());
