@@ -15,6 +15,10 @@ BK_BUILD_PACKAGES=(
 BK_TEST_PACKAGES=(sox libsox-fmt-all xvfb xauth clang-14 libclang-rt-14-dev
   python3 openssl appstream desktop-file-utils groff-base)
 
+# The browser target (./play --web, ./test --web): emscripten, dpkg-dev to unpack Debian's
+# sources of its libraries, fonttools to cut the font down for the page.
+BK_WEB_PACKAGES=(emscripten dpkg-dev python3-fonttools)
+
 bk_install_packages() {
   local missing=()
   local pkg

@@ -104,10 +104,11 @@ done
 cd "$work"
 
 # Every library static, no threads (the page runs without SharedArrayBuffer), optimised for
-# size like the game.
+# size like the game. USE_SDL=0 keeps emscripten's own SDL 1 headers off the include path,
+# where they would stand in for these SDL2 headers.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   "-DCMAKE_INSTALL_PREFIX=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix"
-  -DCMAKE_C_FLAGS=-Os -DCMAKE_CXX_FLAGS=-Os)
+  "-DCMAKE_C_FLAGS=-Os -sUSE_SDL=0" "-DCMAKE_CXX_FLAGS=-Os -sUSE_SDL=0")
 build() {  # build PACKAGE CMAKE_ARGS...  (a failure leaves the work folder and its logs)
   local src="$work/$1"
   shift

@@ -14,6 +14,7 @@
 #include "engine/backend/engine_services.h"
 #include "engine/backend/frame_loop.h"
 #include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/saves_sync.h"
 #include "engine/backend/sdl/background_mixer.h"
 #include "engine/backend/sdl/sdl_image_decoder.h"
 #include "engine/core/random.h"
@@ -261,7 +262,10 @@ void Host::ProvideServices() {
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});
   });
-  prefs_->OnFlushed.Add([log] { log->Record("prefs_flush"); });
+  prefs_->OnFlushed.Add([log] {
+    SyncSavedFiles();
+    log->Record("prefs_flush");
+  });
   engine_.OnSceneLoaded.Add([log](const std::string& name) {
     log->Record("scene", {{"name", name}});
   });

@@ -3,39 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace engine {
-
-namespace {
-
-constexpr std::string_view kHttps = "https://";
-
-// Enough of the address for a log line: scheme, host and path, never the query.
-std::string Shown(const std::string& url) {
-  const auto end = url.find_first_of("?#");
-  std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
-  }
-  return shown;
-}
-
-}  // namespace
-
-bool IsHttpsUrl(std::string_view url) {
-  if (url.size() <= kHttps.size()) return false;
-  for (std::size_t i = 0; i < kHttps.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
-  }
-  if (url[kHttps.size()] == '/') return false;  // no host
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
 
 struct HttpClient::Transfer {
   std::shared_ptr<WebRequest> request;
@@ -85,7 +55,8 @@ std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url) {
 void HttpClient::Fail(WebRequest& request, const std::string& why) {
   request.status_ = WebRequest::Status::Failed;
   request.error_ = why;
-  std::fprintf(stderr, "net: GET %s failed: %s\n", Shown(request.url()).c_str(), why.c_str());
+  std::fprintf(stderr, "net: GET %s failed: %s\n", ShownAddress(request.url()).c_str(),
+               why.c_str());
 }
 
 std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url) {

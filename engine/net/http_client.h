@@ -77,6 +77,9 @@ class WebRequest {
 // True for "https://host..." (scheme in any case) with a host part and no spaces or control
 // bytes: the only addresses the client fetches.
 bool IsHttpsUrl(std::string_view url);
+// Enough of the address for a log line: scheme, host and path, never the query; bytes that
+// could move a terminal's cursor shown as '?'.
+std::string ShownAddress(const std::string& url);
 
 class HttpClient : public FrameSystem {
  public:
