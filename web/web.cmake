@@ -10,9 +10,12 @@ set(BK_BUILD_BENCH OFF)
 # ctest runs the end-to-end scripts under node (web/CMakeLists.txt).
 enable_testing()
 
-# Exceptions are on in the game's code; coroutine hand-offs are tail calls; USE_SDL=0 keeps
-# emscripten's SDL 1 headers and library away from SDL2's. <coroutine> comes from web/compat.
-add_compile_options(-fexceptions -mtail-call -sUSE_SDL=0)
+# Exceptions are on in the game's code. Coroutine hand-offs must be tail calls (-mtail-call),
+# but no other call may be: clang 14 turns an ordinary call that passes a temporary of the
+# caller's frame into a tail call, and the callee then reads a frame already reused (a clip
+# event's text arrived as another's). USE_SDL=0 keeps emscripten's SDL 1 headers and library
+# away from SDL2's. <coroutine> comes from web/compat.
+add_compile_options(-fexceptions -mtail-call -fno-optimize-sibling-calls -sUSE_SDL=0)
 add_link_options(-fexceptions -mtail-call -sUSE_SDL=0)
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 # A browser twin implements the same class as its desktop file and may leave members of the
