@@ -11,6 +11,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/data_folder.h"
+#include "engine/backend/display_check.h"
 #include "engine/backend/engine_services.h"
 #include "engine/backend/frame_loop.h"
 #include "engine/backend/headless/offscreen_target.h"
@@ -125,9 +126,7 @@ bool Host::Init() {
     offscreen_ = OffscreenTarget::Create(artRoot);
     if (!offscreen_) return false;
   } else {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) {
+    if (!DisplayAvailable()) {
       std::fprintf(stderr, "host: no display found; use --headless to run without a window\n");
       return false;
     }

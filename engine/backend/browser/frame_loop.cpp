@@ -9,6 +9,9 @@
 #include "engine/backend/frame_loop.h"
 #include "engine/backend/host.h"
 
+// web/sdl_needs.js: brings the library functions SDL2's JavaScript calls.
+extern "C" void bk_sdl_needs();
+
 namespace engine {
 
 namespace {
@@ -58,6 +61,7 @@ void Tick(void* arg) {
 }  // namespace
 
 int RunFrameLoop(Host& host) {
+  bk_sdl_needs();
   static Loop loop;
   loop.host = &host;
   emscripten_set_main_loop_arg(&Tick, &loop, 0, false);
