@@ -3,8 +3,8 @@
 // Each input script runs inside the page in a fresh browser profile ("--headless --script",
 // as ctest runs it natively); the page reports the game's exit code, and each screenshot it
 // took is compared with the desktop build's of the same name (a few pixels may differ).
-// Then the reload test: a page names a pet and is closed; a new page in the same profile must
-// find the pet.
+// Then (--reload FOLDER) the reload test: a page names a pet and is closed; a new page in the
+// same profile must find the pet; and (--touch 1) a touch-only run in a phone's viewport.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
@@ -112,6 +112,11 @@ async function main() {
       console.log(`page: ${name} ${ok ? "ok" : "FAILED"} ${notes.join(", ")}`);
       if (!ok) ++failed;
     }
+    if (options.touch) {
+      const ok = await touchTest(browser, url, out);
+      console.log(`page: touch ${ok ? "ok" : "FAILED"}`);
+      if (!ok) ++failed;
+    }
     if (options.reload) {
       const ok = await reloadTest(browser, url, options.reload);
       console.log(`page: reload ${ok ? "ok" : "FAILED"}`);
@@ -122,6 +127,40 @@ async function main() {
     server.close();
   }
   process.exit(failed ? 1 : 0);
+}
+
+// A phone: a 390x844 touch viewport, touches only, the page with its window (real time). From
+// the title, start, keep the suggested name and hatch the egg; the room's saves name the pet.
+// Canvas positions (640x1136, y down) map through the letterbox the game draws.
+async function touchTest(browser, url, out) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    await page.goto(url + "?arg=--ads%3Doff");
+    const scale = Math.min(390 / 640, 844 / 1136);
+    const at = (x, y) => [(390 - 640 * scale) / 2 + x * scale, (844 - 1136 * scale) / 2 + y * scale];
+    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+    // Generous pauses: the page runs in real time, and a busy machine draws fewer frames.
+    await pause(20000);  // the start-up bar and the title's entrance
+    await page.touchscreen.tap(...at(320, 758));  // start
+    await pause(4000);
+    await page.touchscreen.tap(...at(440, 955));  // the suggested name is fine
+    const readPrefs = () => page.evaluate(() => {
+      try { return FS.readFile("/data/prefs.json", { encoding: "utf8" }); } catch (e) { return ""; }
+    });
+    let prefs = "";
+    for (let i = 0; i < 40 && !/"petName"/.test(prefs); ++i) {
+      await pause(500);
+      prefs = await readPrefs();
+    }
+    mkdirSync(path.join(out, "touch"), { recursive: true });
+    await page.screenshot({ path: path.join(out, "touch", "room.png") });
+    writeFileSync(path.join(out, "touch", "prefs.json"), prefs);
+    return /"petName"\s*:\s*"[^"]+"/.test(prefs);
+  } finally {
+    await context.close();
+  }
 }
 
 // A pet named in one page is there in the next page of the same profile, after the first was
