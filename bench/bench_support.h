@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/bare_replay.h"
+#include "bench/bare_replay.h"
+#include "engine/backend/sdl/offscreen_target.h"
 
 namespace bench {
 

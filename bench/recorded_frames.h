@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_replay.h"
 #include "bench/scene_run.h"
-#include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/bare_replay.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui_system.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bench/bench_support.h"
 #include "bench/recorded_frames.h"
 #include "bench/scene_run.h"
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/ui/ui_system.h"
 
 namespace {

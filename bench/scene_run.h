@@ -13,7 +13,7 @@
 
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/engine_services.h"
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
@@ -21,7 +21,7 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/build_settings.h"
-#include "game/app/game_components.h"
+#include "game/game_components.h"
 
 namespace bench {
 

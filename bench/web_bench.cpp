@@ -1,15 +1,19 @@
 // What the web content costs the frame loop: a Poll with nothing under way (every frame pays
 // it), a Poll while transfers wait on a server that does not answer, decoding one thumbnail
-// (the frame in which a download ends pays it), and a whole thumbnail round trip to the local
-// HTTPS server (tools/web_test_server.py), handshake included.
+// (on the client's decoding thread, not on the frame), a whole thumbnail round trip to the
+// local HTTPS server (tools/web_test_server.py), handshake included, and the longest Poll of
+// a round trip for the largest thumbnail allowed (2048x2048): the most such a picture adds to
+// one frame, against decoding it, which a frame used to pay.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/engine/net/web_test_server.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
 #include "engine/net/http_client.h"
 
 namespace {
@@ -19,11 +23,11 @@ engine::testing::WebTestServer& Server() {
   return server;
 }
 
-std::unique_ptr<engine::HttpClient> Client(int pollWaitMs) {
+std::unique_ptr<engine::HttpClient> Client(long settleMs) {
   engine::HttpOptions options;
   options.caBundle = Server().ca;
-  options.pollWaitMs = pollWaitMs;
-  return std::make_unique<engine::HttpClient>(options, std::make_shared<engine::SdlImageDecoder>());
+  options.settleMs = settleMs;
+  return std::make_unique<engine::HttpClient>(options, std::make_shared<engine::PictureDecoder>());
 }
 
 void BM_PollIdle(benchmark::State& state) {
@@ -47,21 +51,21 @@ void BM_PollWhileStalled(benchmark::State& state) {
 BENCHMARK(BM_PollWhileStalled)->Arg(3)->Arg(12);
 
 void BM_DecodeThumbnail(benchmark::State& state) {
-  auto http = Client(2);
+  auto http = Client(1000);
   auto text = http->GetText(Server().base + "/vi/AS1voQG6yyz/mqdefault.jpg");
   while (!text->IsDone())
     http->Poll();
   const std::string bytes = text->text();
-  const engine::SdlImageDecoder decoder;
+  const engine::PictureDecoder decoder;
   for (auto _ : state) {
     std::string error;
-    benchmark::DoNotOptimize(decoder.Decode(bytes, {}, error));
+    benchmark::DoNotOptimize(decoder.Decode(bytes, {}, {}, error));
   }
 }
 BENCHMARK(BM_DecodeThumbnail)->Unit(benchmark::kMicrosecond);
 
 void BM_ThumbnailRoundTrip(benchmark::State& state) {
-  auto http = Client(1);
+  auto http = Client(1000);
   int n = 0;
   for (auto _ : state) {
     auto request =
@@ -72,6 +76,38 @@ void BM_ThumbnailRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThumbnailRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLargeThumbnail(benchmark::State& state) {
+  auto http = Client(1000);
+  auto text = http->GetText(Server().base + "/big/vi/AS1voQG6yyz/mqdefault.jpg");
+  http->Poll();
+  const std::string bytes = text->text();
+  const engine::PictureDecoder decoder;
+  for (auto _ : state) {
+    std::string error;
+    benchmark::DoNotOptimize(decoder.Decode(bytes, {}, {480, 270}, error));
+  }
+}
+BENCHMARK(BM_DecodeLargeThumbnail)->Unit(benchmark::kMillisecond);
+
+void BM_LargeThumbnailLongestPoll(benchmark::State& state) {
+  auto http = Client(0);
+  int n = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    auto request = http->GetImage(
+        Server().base + "/big/vi/id" + std::to_string(n++) + "/mqdefault.jpg", {480, 270});
+    while (!request->IsDone()) {
+      const auto start = std::chrono::steady_clock::now();
+      http->Poll();
+      longest = std::max(
+          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!request->Succeeded()) state.SkipWithError("download failed");
+  }
+  state.counters["longest_poll_ms"] = longest * 1000;
+}
+BENCHMARK(BM_LargeThumbnailLongestPoll)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

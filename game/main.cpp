@@ -1,20 +1,55 @@
 // Bramblekin: command line, build settings, then the host loop.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/backend/host.h"
 #include "engine/io/component_registry.h"
+#include "engine/io/device_locale.h"
+#include "engine/io/file_util.h"
 #include "engine/io/utf8.h"
 #include "game/app/build_settings.h"
 #include "game/app/command_line.h"
-#include "game/app/desktop_keys.h"
-#include "game/app/game_components.h"
+#include "game/desktop_keys.h"
+#include "game/game_components.h"
+#include "game/services/ad_mob_manager.h"
+#include "game/ui/csv_parser.h"
+#include "game/ui/localizing_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
 
 namespace {
+
+// What a second copy says in its message box, in the player's language. The engine that would
+// load the string table is not up yet then, so the table is read here, by the same parser.
+std::string AlreadyOpenText(const std::filesystem::path& assetRoot, const std::string& lang) {
+  static constexpr const char* kKey = "system_already_open";
+  std::string text = "Bramblekin is already open.";
+  int error = 0;
+  const auto table =
+      engine::io_detail::ReadWholeFile(assetRoot / "Resources" / "Data" / "local.csv", error);
+  const auto rows = table ? game::CSVParser::Parser(*table) : std::nullopt;
+  if (!rows || rows->empty()) return text;
+  std::string tag = lang;
+  if (tag.empty()) {
+    const auto tags = engine::LocalesFromEnvironment(&std::getenv);
+    if (!tags.empty()) tag = tags.front();
+  }
+  const std::string code = game::LocalizingManager::GetLanguageCode(tag);
+  const game::CSVParser::Row& header = rows->front();
+  for (const game::CSVParser::Row& row : *rows) {
+    if (row.empty() || row[0] != kKey) continue;
+    for (std::size_t i = 1; i < row.size() && i < header.size(); ++i) {
+      if (header[i] == code && !row[i].empty()) return row[i];
+      if (header[i] == game::LocalizingManager::defaultLanguageCode && !row[i].empty())
+        text = row[i];
+    }
+  }
+  return text;
+}
 
 engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   engine::HostOptions h;
@@ -36,6 +71,10 @@ engine::HostOptions ToHostOptions(const game::LaunchOptions& o) {
   h.caBundle = o.caBundle;
   h.adsEnabled = o.ads == game::LaunchOptions::Ads::Demo;
   h.consentRequired = o.consentRegion == game::LaunchOptions::ConsentRegion::Eea;
+  h.iconArt = "icon/bramblekin";
+  h.alreadyOpenMessage = [lang = o.lang](const std::filesystem::path& assetRoot) {
+    return AlreadyOpenText(assetRoot, lang);
+  };
   switch (o.renderer) {
     case game::LaunchOptions::Renderer::Auto:
       h.renderer = engine::RendererChoice::Auto;
@@ -91,6 +130,7 @@ int main(int argc, char** argv) {
   engine::Engine& engine = host.engine();
   host.SetPopupProbe(&game::PopupManager::TopmostPopupName);
   game::RegisterGameComponents(*engine.Service<engine::ComponentRegistry>());
+  game::LocalizingManager::ProvideTextLookup(engine);
   const std::string first =
       options.startScene.empty() ? game::BuildList().front() : options.startScene;
   std::error_code ec;
@@ -103,6 +143,7 @@ int main(int argc, char** argv) {
   engine.SetBuildList(game::BuildListWith(first));
   game::PersistentEventSystem::Initialize();
   game::DesktopKeys::Install(engine);
+  if (options.ads == game::LaunchOptions::Ads::Off) game::AdMobManager::GetInstance().Disable();
   if (!engine.LoadSceneNow(first)) return 1;
   return host.Run();
 }

@@ -36,6 +36,8 @@ set_property(TARGET PkgConfig::SDL2 APPEND PROPERTY
   INTERFACE_INCLUDE_DIRECTORIES "${BK_WEB_LIBS}/include/SDL2")
 bk_web_library(box2d::box2d box2d)
 bk_web_library(nlohmann_json::nlohmann_json)
-# fetch carries the web requests and the page has no threads.
+# fetch carries the web requests, SDL_image decodes downloaded pictures (engine/backend/sdl/
+# browser/picture_decoder.cpp) and the page has no threads.
 bk_web_library(CURL::libcurl)
+bk_web_library(PkgConfig::PICTURE_LIBS)
 bk_web_library(Threads::Threads)

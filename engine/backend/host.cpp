@@ -14,16 +14,16 @@
 #include "engine/backend/display_check.h"
 #include "engine/backend/engine_services.h"
 #include "engine/backend/frame_loop.h"
-#include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/saves_sync.h"
 #include "engine/backend/sdl/background_mixer.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/offscreen_target.h"
+#include "engine/backend/sdl/picture_decoder.h"
 #include "engine/core/random.h"
+#include "engine/gfx/picture_store.h"
 #include "engine/io/device_locale.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
-#include "engine/net/picture_store.h"
 #include "engine/script/event_log.h"
 #include "engine/script/script_runner.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -120,7 +120,10 @@ bool Host::Init() {
   // A second copy on the same saves stops here, before it opens a window. Saves kept in
   // memory (no home folder) have nothing to share.
   ChooseDataFolder();
-  if (!options_.dataDir.empty() && !dataLock_.Take(options_.dataDir)) return false;
+  if (!options_.dataDir.empty() && !dataLock_.Take(options_.dataDir)) {
+    TellPlayerAlreadyOpen();
+    return false;
+  }
   const std::string artRoot = (options_.assetRoot / "Art").string();
   if (options_.headless) {
     offscreen_ = OffscreenTarget::Create(artRoot);
@@ -134,15 +137,25 @@ bool Host::Init() {
     wo.title = options_.gameName;
     wo.renderer = options_.renderer;
     wo.artRoot = artRoot;
+    wo.iconSource = options_.iconArt;
     window_ = SdlWindow::Create(wo);
     if (!window_) {
       std::fprintf(stderr, "host: could not open a window; use --headless to run without one\n");
       return false;
     }
+    if (!options_.dataDir.empty()) beacon_.Listen(options_.dataDir);
   }
   ProvideServices();
   InstallStopSignals();
   return true;
+}
+
+void Host::TellPlayerAlreadyOpen() {
+  if (options_.headless) return;
+  RunningCopyBeacon::Knock(options_.dataDir);
+  if (!DisplayAvailable() || !options_.alreadyOpenMessage) return;
+  const std::string message = options_.alreadyOpenMessage(options_.assetRoot);
+  if (!message.empty()) ShowAlreadyOpenMessage(options_.gameName, message);
 }
 
 void Host::ChooseDataFolder() {
@@ -199,9 +212,7 @@ void Host::ProvideServices() {
   if (!options_.eventsPath.empty()) events_->OpenFile(options_.eventsPath);
   engine_.Provide(events_);
 
-  prefs_ = std::make_shared<PreferenceStore>(options_.dataDir);
-  prefs_->Load();
-  engine_.Provide(prefs_);
+  prefs_ = PreferenceStore::Install(engine_, options_.dataDir);
   engine_.Provide(std::make_shared<Random>(options_.seed.value_or(std::random_device{}())));
 
   // Headless runs keep the sound state without a device; a window without one plays silently.
@@ -244,10 +255,12 @@ void Host::ProvideServices() {
   HttpOptions http;
   http.caBundle = options_.caBundle.string();
   http.offline = options_.offline;
-  // A headless frame takes far less than its 1/60 s; waiting for the network keeps a script's
-  // waits meaningful against a real server.
-  if (options_.headless) http.pollWaitMs = 16;
-  HttpClient::Install(engine_, std::move(http), std::make_shared<SdlImageDecoder>());
+  // A headless frame takes far less than its 1/60 s. Waiting a fixed time per frame would tie
+  // a script to the server's speed; instead each download lands in the frame after it was
+  // asked for (a local server answers well within the second), and one that gets no answer
+  // times out on the frame clock. The same script then gives the same run, frame for frame.
+  if (options_.headless) http.settleMs = 1000;
+  HttpClient::Install(engine_, std::move(http), std::make_shared<PictureDecoder>());
   engine_.Provide(std::make_shared<DeviceLocale>(FindDeviceLocale(options_.lang)));
   // Headless runs record shares in the event log and leave the user's clipboard alone.
   std::function<bool(const std::string&)> clipboard;
@@ -284,6 +297,7 @@ void Host::ProvideServices() {
     probes.soundPlaying = [this](const std::string& name) { return audio_->IsPlaying(name); };
     probes.topmostPopup = [this] { return popupProbe_ ? popupProbe_() : std::string(); };
     probes.screenshot = [this](const std::string& path) { return Screenshot(path); };
+    probes.keyboardFocus = [this] { return ui_->focus().focused(); };
     script_ = std::make_unique<ScriptRunner>(engine_, *input_, *events_, probes);
     script_->SetPreferences(prefs_.get());
     script_->SetScreenshotDir(options_.screenshotDir);
@@ -300,6 +314,7 @@ void Host::OnFocusChanged(bool focused) {
 void Host::RunFrameStage(Engine&) {
   input_->BeginFrame();
   ApplyEvents();
+  if (window_ && beacon_.Knocked()) window_->Raise();
 }
 
 void Host::ApplyEvents() {
@@ -324,6 +339,9 @@ void Host::ApplyEvents() {
       case InputEvent::Type::KeyDown:
         if (!e.repeat) input_->Key(e.text);
         break;
+      case InputEvent::Type::KeyUp:
+        input_->KeyUp(e.text);
+        break;
       case InputEvent::Type::TextInput:
         input_->Text(e.text);
         break;
@@ -331,6 +349,8 @@ void Host::ApplyEvents() {
         engine_.SetFocus(true);
         break;
       case InputEvent::Type::FocusLost:
+        // Keys let go while another window has the focus are never reported to us.
+        input_->ReleaseKeys();
         engine_.SetFocus(false);
         break;
       case InputEvent::Type::Quit:

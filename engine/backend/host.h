@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/running_copy.h"
 #include "engine/backend/sdl/window.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -51,6 +52,10 @@ struct HostOptions {
   std::filesystem::path caBundle;  // authorities web requests trust; empty: the system's
   bool adsEnabled = true;          // --ads=off: the local ad network never fills
   bool consentRequired = false;    // --consent-region=eea
+  std::string iconArt;             // the window's icon (art source), empty for none
+  // What a second copy on a data folder in use shows the player in a message box (not headless),
+  // given the asset folder; empty: no box.
+  std::function<std::string(const std::filesystem::path& assetRoot)> alreadyOpenMessage;
 };
 
 class Host : public FrameSystem {
@@ -98,6 +103,9 @@ class Host : public FrameSystem {
 
  private:
   void ChooseDataFolder();
+  // A second copy stopped on a folder in use: brings the running copy's window forward and says
+  // so in a message box, for a player who started it from a menu and sees no stderr.
+  void TellPlayerAlreadyOpen();
   void ProvideServices();
   // SIGTERM, SIGINT and SIGHUP end the loop as a quit does, so the preferences are flushed.
   void InstallStopSignals();
@@ -109,7 +117,8 @@ class Host : public FrameSystem {
   void OnFocusChanged(bool focused);
 
   HostOptions options_;
-  FolderLock dataLock_;  // released last, after everything that writes to the data folder
+  FolderLock dataLock_;       // released last, after everything that writes to the data folder
+  RunningCopyBeacon beacon_;  // a second copy's knock raises the window
   Engine engine_;
   std::shared_ptr<Input> input_;
   std::shared_ptr<EventLog> events_;

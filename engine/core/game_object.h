@@ -113,6 +113,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetSourceFile(std::string file) { sourceFile_ = std::move(file); }
   // The sourceFile of this object or of its nearest ancestor that has one; empty if none.
   const std::string& DefiningFile() const;
+  // The template this object was built from ("Prefabs/Video/YoutubeSlot"), so that
+  // Resources::Clone can build it again; empty for objects of a scene file and made in code.
+  const std::string& templatePath() const { return templatePath_; }
+  void SetTemplatePath(std::string path) { templatePath_ = std::move(path); }
 
  private:
   friend class Engine;
@@ -137,6 +141,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Engine* engine_;
   std::string name_;
   std::string sourceFile_;
+  std::string templatePath_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool attached_ = false;  // in the world: a root or under an attached parent

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,18 @@ class Input {
   // The secondary button went down this frame (a second pointer in the touch sense).
   bool secondaryDown() const { return secondaryDown_; }
   bool secondaryUp() const { return secondaryUp_; }
-  // The back key (Escape, or a phone's back button) was pressed this frame.
+  // The back key (Escape, a phone's back button, a gamepad's B) was pressed this frame.
   bool backPressed() const { return KeyPressed("escape"); }
-  // A key went down this frame; names are lower case: "1", "a", "escape", "f11", "backspace".
+  // A key went down this frame; names are lower case: "1", "a", "escape", "f11", "backspace",
+  // "shift+tab". A gamepad's d-pad, A and B arrive as "up", "down", "left", "right", "return"
+  // and "escape".
   bool KeyPressed(std::string_view name) const {
     return std::find(keys_.begin(), keys_.end(), name) != keys_.end();
   }
   const std::vector<std::string>& keysPressed() const { return keys_; }
+  // A key is held down now (pressed this frame or earlier, not yet released). Plain names only:
+  // "left", not "ctrl+left".
+  bool KeyHeld(std::string_view name) const { return held_.find(name) != held_.end(); }
   // UTF-8 text typed this frame.
   const std::string& text() const { return text_; }
 
@@ -51,7 +57,16 @@ class Input {
   }
   void SecondaryDown() { secondaryDown_ = true; }
   void SecondaryUp() { secondaryUp_ = true; }
-  void Key(std::string name) { keys_.push_back(std::move(name)); }
+  // A press: down this frame. Held until KeyUp with its plain name, or ReleaseKeys.
+  void Key(std::string name) {
+    held_.insert(PlainName(name));
+    keys_.push_back(std::move(name));
+  }
+  void KeyUp(std::string_view name) {
+    if (auto it = held_.find(PlainName(name)); it != held_.end()) held_.erase(it);
+  }
+  // Lets go of every held key: the window lost focus, and the releases will go elsewhere.
+  void ReleaseKeys() { held_.clear(); }
   void Text(std::string_view utf8) { text_ += utf8; }
 
  private:
@@ -61,7 +76,16 @@ class Input {
   bool secondaryDown_ = false;
   bool secondaryUp_ = false;
   Vec2 pointerPosition_;
+  // The key's name without "ctrl+", "alt+", "super+" or "shift+" before it.
+  static std::string PlainName(std::string_view name) {
+    const auto plus = name.rfind('+');
+    // "keypad +" is a key of its own
+    if (plus == std::string_view::npos || plus + 1 == name.size()) return std::string(name);
+    return std::string(name.substr(plus + 1));
+  }
+
   std::vector<std::string> keys_;
+  std::set<std::string, std::less<>> held_;
   std::string text_;
 };
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "engine/io/utf8.h"
@@ -73,12 +75,12 @@ bool WriteNewFileDurably(const std::filesystem::path& path, std::string_view byt
     left -= static_cast<std::size_t>(n);
   }
   // Disk-full and I/O errors may only show up here or at close, not at write.
-  if (hook) hook("fsync");
   if (::fsync(fd) != 0) {
     error = errno;
     ::close(fd);
     return false;
   }
+  if (hook) hook("fsync");
   if (hook) hook("close");
   if (::close(fd) != 0) {
     error = errno;
@@ -93,11 +95,39 @@ bool SyncFolder(const std::filesystem::path& folder, int& error, const StepHook&
     error = errno;
     return false;
   }
-  if (hook) hook("fsync-dir");
   const bool ok = ::fsync(fd) == 0;
   if (!ok) error = errno;
   ::close(fd);
+  if (ok && hook) hook("fsync-dir");
   return ok;
+}
+
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, int& error) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+  const std::string base = file.string() + ".damaged-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    const std::filesystem::path target = n == 1 ? base : base + "-" + std::to_string(n);
+    // link() refuses to replace an existing name, which rename() would do silently.
+    if (::link(file.c_str(), target.c_str()) == 0) {
+      if (::unlink(file.c_str()) == 0) return target;
+      error = errno;  // still under its own name: say so rather than leave two names
+      ::unlink(target.c_str());
+      return std::nullopt;
+    }
+    if (errno == EEXIST) continue;
+    // Folders without hard links: check, then rename.
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) continue;
+    if (::rename(file.c_str(), target.c_str()) == 0) return target;
+    error = errno;
+    return std::nullopt;
+  }
+  error = EEXIST;
+  return std::nullopt;
 }
 
 std::string ErrorText(int error) {

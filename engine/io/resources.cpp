@@ -155,7 +155,7 @@ std::string Resources::SoundPath(std::string_view path) {
 }
 
 GameObject* Resources::BuildAndAttach(Engine& engine, const SceneDocument& document,
-                                      GameObject* parent) {
+                                      GameObject* parent, const GameObject* copyOf) {
   const TemplateLookup lookup = [this](std::string_view path, std::string& error) {
     return LookUpTemplate(path, error);
   };
@@ -166,7 +166,31 @@ GameObject* Resources::BuildAndAttach(Engine& engine, const SceneDocument& docum
     Report("loader: " + error);
     return nullptr;
   }
+  if (copyOf) {
+    // Set while detached, so an inactive copy runs no hook at all.
+    root->SetName(copyOf->name());
+    root->SetActive(copyOf->activeSelf());
+    root->localPosition = copyOf->localPosition;
+    root->localScale = copyOf->localScale;
+    root->localRotation = copyOf->localRotation;
+  }
   return engine.Attach(std::move(root), parent);
+}
+
+GameObject* Resources::Clone(const GameObject& original, GameObject* parent) {
+  const std::string& path = original.templatePath();
+  if (path.empty()) {
+    Report("loader: cannot clone '" + ToValidUtf8(original.name()) +
+           "': not built from a template");
+    return nullptr;
+  }
+  std::string error;
+  const SceneDocument* document = LookUpTemplate(path, error);
+  if (!document) {
+    Report("loader: template '" + ToValidUtf8(path) + "': " + error);
+    return nullptr;
+  }
+  return BuildAndAttach(parent ? parent->engine() : engine_, *document, parent, &original);
 }
 
 GameObject* Resources::Instantiate(std::string_view templatePath, GameObject* parent) {

@@ -47,6 +47,12 @@ class Resources {
   // root of the active scene); its hooks run inside the call. nullptr on any error, with
   // nothing attached.
   GameObject* Instantiate(std::string_view templatePath, GameObject* parent);
+  // A copy of `original` as the last child of `parent`: the template it was built from, built
+  // again, with the original's name, active state and transform. Component state changed since
+  // loading (a rectangle moved in code, say) is not copied. Hooks run on attaching, as for
+  // Instantiate, and none at all while the copy is inactive. nullptr with a line when `original`
+  // was not built from a template or the build fails.
+  GameObject* Clone(const GameObject& original, GameObject* parent);
 
   // Builds scene `name` and attaches it as a root of `engine`, for Engine::SetSceneBuilder:
   //   engine.SetSceneBuilder([&r](Engine& e, const std::string& n) { return r.LoadScene(e, n); });
@@ -66,7 +72,8 @@ class Resources {
   // The template for a nested reference: like Template but leaves logging to the loader.
   const SceneDocument* LookUpTemplate(std::string_view path, std::string& error);
   const SceneDocument* LookUpScene(std::string_view name, std::string& error);
-  GameObject* BuildAndAttach(Engine& engine, const SceneDocument& document, GameObject* parent);
+  GameObject* BuildAndAttach(Engine& engine, const SceneDocument& document, GameObject* parent,
+                             const GameObject* copyOf = nullptr);
   // Prints `line` on stderr unless it was printed before.
   void Report(const std::string& line);
   std::string Shown(const std::filesystem::path& file) const;

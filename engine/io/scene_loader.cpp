@@ -36,6 +36,7 @@ class TreeBuilder {
     if (!document.templatePath.empty()) expanding_.push_back(document.templatePath);
     auto root = BuildObject(document.root, document, std::string(parentPath), 0, 0, nullptr);
     if (root && root->sourceFile().empty()) root->SetSourceFile(document.file);
+    if (root && root->templatePath().empty()) root->SetTemplatePath(document.templatePath);
     return root;
   }
 
@@ -190,6 +191,8 @@ class TreeBuilder {
     // A template whose root is a reference keeps the innermost file: that is where its
     // children are written.
     if (object->sourceFile().empty()) object->SetSourceFile(found->file);
+    // The outer reference's template: it is the one a clone builds with the same name.
+    object->SetTemplatePath(templatePath);
 
     // A fresh reader over the same keys: these Reads write straight into the built root, so a
     // two-number position keeps the template's z.

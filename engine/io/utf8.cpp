@@ -40,6 +40,22 @@ std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& bad) 
   return need + 1;
 }
 
+// The code point of the well-formed sequence of `n` bytes at `i`.
+std::uint32_t CodePoint(std::string_view s, std::size_t i, std::size_t n) {
+  std::uint32_t c = static_cast<std::uint8_t>(s[i]);
+  if (n == 1) return c;
+  c &= 0x7Fu >> n;
+  for (std::size_t k = 1; k < n; ++k)
+    c = (c << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3Fu);
+  return c;
+}
+
+// Marks and overrides that reorder text or hide it.
+bool IsHiddenMark(std::uint32_t c) {
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
@@ -93,10 +109,37 @@ std::string Printable(std::string_view text) {
     } else if (n == 2 && b0 == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0) {
       escape("\\u00", static_cast<std::uint8_t>(text[i + 1]));
       i += 2;
+    } else if (n == 3 && IsHiddenMark(CodePoint(text, i, n))) {
+      const std::uint32_t c = CodePoint(text, i, n);
+      escape("\\u", static_cast<std::uint8_t>(c >> 8));
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+      i += 3;
     } else {
       out.append(text.substr(i, n));
       i += n;
     }
+  }
+  return out;
+}
+
+std::string PlainName(std::string_view text, std::size_t maxCodePoints) {
+  std::string out;
+  std::size_t kept = 0;
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i < text.size() && kept < maxCodePoints;) {
+    const std::size_t n = SequenceLength(text, i, bad);
+    if (n == 0) {
+      i += bad;
+      continue;
+    }
+    const std::uint32_t c = CodePoint(text, i, n);
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (!control && !IsHiddenMark(c)) {
+      out.append(text.substr(i, n));
+      ++kept;
+    }
+    i += n;
   }
   return out;
 }

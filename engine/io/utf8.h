@@ -16,8 +16,16 @@ std::string ToValidUtf8(std::string_view text);
 
 // `text` made safe to print on a terminal: control characters (C0, DEL and C1, line breaks
 // included) and bytes that are not valid UTF-8 are written as \xNN, or \u00NN for a C1
-// character, so that a damaged file or a script line cannot move the cursor, clear the screen
-// or split a log line. Everything else is kept; printable text comes back unchanged.
+// character, and the marks that reorder or hide text (those PlainName drops) as \uNNNN, so
+// that a damaged file, a script line or a server cannot move the cursor, clear the screen,
+// split a log line or turn it around. Everything else is kept; printable text comes back
+// unchanged.
 std::string Printable(std::string_view text);
+
+// `text` as a short plain name, for text from outside that ends up in names (an analytics
+// event's): control characters, the marks and overrides that reorder or hide text (U+200B to
+// U+200F, U+202A to U+202E, U+2060 to U+2069, U+FEFF) and ill-formed bytes are dropped, and at
+// most `maxCodePoints` characters are kept.
+std::string PlainName(std::string_view text, std::size_t maxCodePoints);
 
 }  // namespace engine

@@ -3,16 +3,70 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+
+#include "engine/io/utf8.h"
 
 namespace engine {
 
+namespace {
+
+constexpr std::string_view kHttps = "https://";
+constexpr std::size_t kMaxErrorBytes = 200;
+
+// Enough of the address for a log line: scheme, host and path, never the query.
+std::string Shown(const std::string& url) {
+  const auto end = url.find_first_of("?#");
+  std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
+  }
+  return shown;
+}
+
+// A reason fit for one log line. libcurl's messages quote the server (a certificate's subject,
+// a header), so escape codes in them are written out, never sent to the terminal.
+std::string OneLine(std::string_view why) {
+  std::string line = Printable(why.substr(0, kMaxErrorBytes));
+  if (why.size() > kMaxErrorBytes) line += "...";
+  return line;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool IsHttpsUrl(std::string_view url) {
+  if (url.size() <= kHttps.size()) return false;
+  for (std::size_t i = 0; i < kHttps.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
+  }
+  if (url[kHttps.size()] == '/') return false;  // no host
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+
 struct HttpClient::Transfer {
   std::shared_ptr<WebRequest> request;
-  CURL* easy = nullptr;
+  CURL* easy = nullptr;  // null once the transfer has ended or was given up on
   std::string body;
   std::size_t maxBytes = 0;
+  std::size_t maxHeaderBytes = 0;
+  std::size_t headerBytes = 0;
+  bool inHeader = true;  // between a status line and the blank line that ends its header
   bool tooLarge = false;
+  bool headerTooLarge = false;
+  ImageFit fit;
+  double deadline = 0;   // on the clock: when a transfer given up on fails (settleMs)
+  bool givenUp = false;  // settleMs: the server did not answer in time
+  std::shared_ptr<DecodeThread::Job> decode;  // the picture being decoded
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -26,8 +80,8 @@ HttpClient::HttpClient(HttpOptions options, std::shared_ptr<const ImageDecoder> 
 HttpClient::~HttpClient() {
   if (engine_) engine_->RemoveSystem(FrameStage::Input, this);
   for (auto& t : transfers_) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
-    curl_easy_cleanup(t->easy);
+    if (t->easy) Remove(*t);
+    if (t->decode) t->decode->abandoned = true;
     t->request->Cancel();
   }
   transfers_.clear();
@@ -37,6 +91,7 @@ HttpClient::~HttpClient() {
 
 HttpClient& HttpClient::Install(Engine& engine, HttpOptions options,
                                 std::shared_ptr<const ImageDecoder> decoder) {
+  if (!options.clock) options.clock = [&engine] { return engine.time().realTime; };
   auto client = std::make_shared<HttpClient>(std::move(options), std::move(decoder));
   client->engine_ = &engine;
   engine.Provide(client);
@@ -44,22 +99,27 @@ HttpClient& HttpClient::Install(Engine& engine, HttpOptions options,
   return *client;
 }
 
-std::shared_ptr<WebRequest> HttpClient::GetText(std::string url) {
-  return Start(WebRequest::Kind::Text, std::move(url));
+double HttpClient::Now() const {
+  return options_.clock ? options_.clock() : WallSeconds();
 }
 
-std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url) {
-  return Start(WebRequest::Kind::Image, std::move(url));
+std::shared_ptr<WebRequest> HttpClient::GetText(std::string url) {
+  return Start(WebRequest::Kind::Text, std::move(url), {});
+}
+
+std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url, ImageFit fit) {
+  return Start(WebRequest::Kind::Image, std::move(url), fit);
 }
 
 void HttpClient::Fail(WebRequest& request, const std::string& why) {
   request.status_ = WebRequest::Status::Failed;
-  request.error_ = why;
-  std::fprintf(stderr, "net: GET %s failed: %s\n", ShownAddress(request.url()).c_str(),
-               why.c_str());
+  request.error_ = OneLine(why);
+  std::fprintf(stderr, "net: GET %s failed: %s\n", Shown(request.url()).c_str(),
+               request.error_.c_str());
 }
 
-std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url) {
+std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url,
+                                              ImageFit fit) {
   auto request = std::make_shared<WebRequest>(kind, std::move(url));
   if (!IsHttpsUrl(request->url())) {
     // Server data picks these addresses: file:, gopher:, smb: and plain http are never fetched.
@@ -80,6 +140,9 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   t->request = request;
   t->easy = easy;
   t->maxBytes = options_.maxBytes;
+  t->maxHeaderBytes = options_.maxHeaderBytes;
+  t->fit = fit;
+  t->deadline = Now() + static_cast<double>(options_.timeoutMs) / 1000.0;
   // A libcurl that cannot be held to https fetches nothing at all.
   if (curl_easy_setopt(easy, CURLOPT_URL, request->url().c_str()) != CURLE_OK ||
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
@@ -97,12 +160,17 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBytes));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Dropping a transfer whose name lookup is still waiting would otherwise wait for the
+  // lookup's thread, which with a name server that never answers is many seconds of frozen
+  // game; this leaves that thread to finish on its own.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode; still capped
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Bramblekin");
   using WriteFn = std::size_t (*)(char*, std::size_t, std::size_t, void*);
   const WriteFn onBody = [](char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    // Counted after decompression: a small gzip body may inflate to any size.
     if (transfer.body.size() + n > transfer.maxBytes) {
       transfer.tooLarge = true;
       return std::size_t{0};  // ends the transfer with CURLE_WRITE_ERROR
@@ -110,8 +178,23 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
     transfer.body.append(data, n);
     return n;
   };
+  const WriteFn onHeader = [](char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    const std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) transfer.inHeader = true;
+    if (line == "\r\n" || line == "\n") transfer.inHeader = false;
+    transfer.headerBytes += n;
+    if (transfer.headerBytes > transfer.maxHeaderBytes) {
+      transfer.headerTooLarge = true;
+      return std::size_t{0};
+    }
+    return n;
+  };
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
   if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
     curl_easy_cleanup(easy);
@@ -128,18 +211,34 @@ void HttpClient::Remove(Transfer& transfer) {
   transfer.easy = nullptr;
 }
 
+bool HttpClient::AnyTransferring() const {
+  return std::any_of(transfers_.begin(), transfers_.end(),
+                     [](const auto& t) { return t->easy != nullptr; });
+}
+
 void HttpClient::Poll() {
-  if (transfers_.empty()) return;
-  auto* multi = static_cast<CURLM*>(multi_);
   // Cancelled requests, and those nobody waits for any more, stop before any more bytes move.
   std::erase_if(transfers_, [this](const std::unique_ptr<Transfer>& t) {
     if (t->request.use_count() == 1) t->request->Cancel();
     if (t->request->status() != WebRequest::Status::Canceled) return false;
-    Remove(*t);
+    if (t->easy) Remove(*t);
+    if (t->decode) t->decode->abandoned = true;
     return true;
   });
-  if (transfers_.empty()) return;
-  if (options_.pollWaitMs > 0) curl_multi_poll(multi, nullptr, 0, options_.pollWaitMs, nullptr);
+  if (AnyTransferring()) {
+    if (options_.settleMs <= 0 && options_.pollWaitMs > 0)
+      curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, options_.pollWaitMs, nullptr);
+    Perform();
+    if (options_.settleMs > 0) Settle();
+  }
+  HandOverPictures(options_.settleMs > 0);
+  FailOverdue();
+  std::erase_if(transfers_,
+                [](const std::unique_ptr<Transfer>& t) { return t->request->IsDone(); });
+}
+
+void HttpClient::Perform() {
+  auto* multi = static_cast<CURLM*>(multi_);
   int running = 0;
   curl_multi_perform(multi, &running);
   int queued = 0;
@@ -150,7 +249,36 @@ void HttpClient::Poll() {
     if (it == transfers_.end()) continue;
     Finish(**it, msg->data.result);
   }
-  std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->easy == nullptr; });
+}
+
+void HttpClient::Settle() {
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.settleMs);
+  while (AnyTransferring()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
+                    static_cast<int>(std::min<long long>(left.count(), 100)), nullptr);
+    Perform();
+  }
+  // What is still going now would land in whichever frame the server happens to answer in.
+  for (auto& t : transfers_) {
+    if (!t->easy) continue;
+    Remove(*t);
+    t->givenUp = true;
+  }
+}
+
+void HttpClient::FailOverdue() {
+  const bool any =
+      std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->givenUp; });
+  if (!any) return;
+  const double now = Now();
+  for (auto& t : transfers_) {
+    if (t->givenUp && t->request->status() == WebRequest::Status::Pending && now >= t->deadline)
+      Fail(*t->request, "no answer within " + std::to_string(options_.timeoutMs) + " ms");
+  }
 }
 
 void HttpClient::Finish(Transfer& t, int curlCode) {
@@ -162,6 +290,9 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
   std::string why;
   if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
     why = "answer larger than " + std::to_string(t.maxBytes) + " bytes";
+  } else if (t.headerTooLarge || (result == CURLE_OUT_OF_MEMORY && t.inHeader)) {
+    // libcurl reports a single header line beyond its own limit as out of memory.
+    why = "header too large";
   } else if (result != CURLE_OK) {
     why = t.error[0] ? t.error : curl_easy_strerror(result);
   } else if (code < 200 || code > 299) {
@@ -178,18 +309,28 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
     request.status_ = WebRequest::Status::Succeeded;
     return;
   }
-  if (!decoder_) {
-    Fail(request, "no picture decoder");
-    return;
+  t.decode = std::make_shared<DecodeThread::Job>();
+  t.decode->bytes = std::move(t.body);
+  t.decode->limits = options_.imageLimits;
+  t.decode->fit = t.fit;
+  decoder_.Push(t.decode);
+}
+
+void HttpClient::HandOverPictures(bool wait) {
+  for (const auto& job : decoder_.Collect(wait)) {
+    const auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                                 [&](const auto& t) { return t->decode == job; });
+    if (it == transfers_.end()) continue;  // cancelled while it was being decoded
+    WebRequest& request = *(*it)->request;
+    (*it)->decode.reset();
+    if (request.status() != WebRequest::Status::Pending) continue;
+    if (!job->image) {
+      Fail(request, job->error);
+      continue;
+    }
+    request.image_ = std::move(*job->image);
+    request.status_ = WebRequest::Status::Succeeded;
   }
-  std::string decodeError;
-  auto image = decoder_->Decode(t.body, options_.imageLimits, decodeError);
-  if (!image) {
-    Fail(request, decodeError.empty() ? "unreadable picture" : decodeError);
-    return;
-  }
-  request.image_ = std::move(*image);
-  request.status_ = WebRequest::Status::Succeeded;
 }
 
 }  // namespace engine

@@ -7,18 +7,22 @@
 //
 // What a request may do is fixed here, whatever the address says: https only (also across
 // redirects), certificates always verified (against `caBundle` when set), a time-out, a bound
-// on redirects and on the bytes received, and pictures within ImageLimits. Anything else is a
-// failed request with one line on stderr ("net: ..."); cancellation is silent. Main thread only.
+// on redirects, on the header and on the bytes received (after decompression), and pictures
+// within ImageLimits. Anything else is a failed request with one line on stderr ("net: ...",
+// the server's part of it made printable); cancellation is silent. Pictures are decoded on a
+// thread of the client's own and handed over in Poll. Main thread only.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/net/web_image.h"
+#include "engine/gfx/web_image.h"
+#include "engine/net/decode_thread.h"
 
 namespace engine {
 
@@ -27,12 +31,21 @@ struct HttpOptions {
   long timeoutMs = 10000;  // a whole transfer, connecting included
   long connectTimeoutMs = 5000;
   long maxRedirects = 3;
-  std::size_t maxBytes = 4u << 20;  // a larger answer fails, however it is sent
+  std::size_t maxBytes = 4u << 20;         // a larger answer fails, however it is sent
+  std::size_t maxHeaderBytes = 64u << 10;  // all header lines of all responses together
   ImageLimits imageLimits;
   bool offline = false;  // every request fails at once, as without a network
-  // Headless runs go far faster than the wall clock; while transfers are under way a Poll waits
-  // up to this long for the network, so the game and the network keep pace. 0: never wait.
+  // Headless runs keep the network in step with the frames, so that a script sees the same
+  // thing on every run however fast the server is: each Poll waits until every transfer begun
+  // since the last one has finished (and its picture is decoded), up to settleMs of wall time.
+  // A transfer still going then is taken for a server that does not answer: it is dropped, and
+  // fails once timeoutMs have passed on `clock`. 0: transfers run on the wall clock.
+  long settleMs = 0;
+  // Without settleMs: while transfers are under way a Poll waits up to this long for the
+  // network, so that a test driving frames against a real server need not spin. 0: never.
   int pollWaitMs = 0;
+  // Seconds, for settleMs's time-outs; empty: the wall clock (Install: the engine's real time).
+  std::function<double()> clock;
 };
 
 class WebRequest {
@@ -77,9 +90,6 @@ class WebRequest {
 // True for "https://host..." (scheme in any case) with a host part and no spaces or control
 // bytes: the only addresses the client fetches.
 bool IsHttpsUrl(std::string_view url);
-// Enough of the address for a log line: scheme, host and path, never the query; bytes that
-// could move a terminal's cursor shown as '?'.
-std::string ShownAddress(const std::string& url);
 
 class HttpClient : public FrameSystem {
  public:
@@ -91,16 +101,18 @@ class HttpClient : public FrameSystem {
 
   // Starts a GET; the transfer moves at each Poll. An address that is not https fails at once
   // (one stderr line) without touching the network, as does every request while offline. A
-  // request nobody holds any more is cancelled at the next Poll.
+  // request nobody holds any more is cancelled at the next Poll. A picture comes out no larger
+  // than `fit`, however large it was sent.
   std::shared_ptr<WebRequest> GetText(std::string url);
-  std::shared_ptr<WebRequest> GetImage(std::string url);
+  std::shared_ptr<WebRequest> GetImage(std::string url, ImageFit fit = {});
 
-  // Moves every transfer on without blocking (beyond pollWaitMs), finishes the completed ones
-  // and drops the cancelled ones.
+  // Moves every transfer on without blocking (beyond settleMs), finishes the completed ones,
+  // hands over decoded pictures and drops the cancelled ones. Dropping a transfer never waits,
+  // not even for a name lookup that does not answer.
   void Poll();
   void RunFrameStage(Engine&) override { Poll(); }
 
-  // Transfers under way.
+  // Requests under way: transferring, decoding, or waiting to time out.
   std::size_t ActiveCount() const { return transfers_.size(); }
   const HttpOptions& options() const { return options_; }
 
@@ -112,15 +124,21 @@ class HttpClient : public FrameSystem {
  private:
   struct Transfer;
 
-  std::shared_ptr<WebRequest> Start(WebRequest::Kind kind, std::string url);
+  std::shared_ptr<WebRequest> Start(WebRequest::Kind kind, std::string url, ImageFit fit);
+  void Perform();
+  void Settle();
   void Finish(Transfer& transfer, int curlCode);
+  void HandOverPictures(bool wait);
+  void FailOverdue();
   void Fail(WebRequest& request, const std::string& why);
   void Remove(Transfer& transfer);
+  bool AnyTransferring() const;
+  double Now() const;
 
   HttpOptions options_;
-  std::shared_ptr<const ImageDecoder> decoder_;
   void* multi_ = nullptr;  // CURLM*
   std::vector<std::unique_ptr<Transfer>> transfers_;
+  DecodeThread decoder_;
   Engine* engine_ = nullptr;  // set by Install
 };
 

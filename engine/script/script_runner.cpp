@@ -93,9 +93,10 @@ void PrintLine(const std::string& line) {
 // Verb -> the number of words it takes (-1: the rest of the line, any length).
 const std::map<std::string, int>& Verbs() {
   static const std::map<std::string, int> verbs = {
-      {"wait", 1},    {"frames", 1}, {"tap", 1},        {"down", 1},    {"up", 1},  {"tap_at", 2},
-      {"down_at", 2}, {"up_at", 2},  {"drag", 5},       {"back", 0},    {"key", 1}, {"type", -1},
-      {"erase", 1},   {"focus", 1},  {"screenshot", 1}, {"expect", -1}, {"pref", 2}};
+      {"wait", 1},    {"frames", 1},  {"tap", 1},   {"down", 1},   {"up", 1},
+      {"tap_at", 2},  {"down_at", 2}, {"up_at", 2}, {"drag", 5},   {"back", 0},
+      {"key", 1},     {"type", -1},   {"erase", 1}, {"focus", 1},  {"screenshot", 1},
+      {"expect", -1}, {"pref", 2},    {"hold", 1},  {"release", 1}};
   return verbs;
 }
 
@@ -187,6 +188,9 @@ void ScriptRunner::RunFrameStage(Engine&) {
         case Pending::Kind::Up:
           input_.PointerUp(p.at);
           break;
+        case Pending::Kind::KeyUp:
+          input_.KeyUp(p.key);
+          break;
       }
     }
     queued_.erase(queued_.begin());
@@ -252,7 +256,7 @@ bool ScriptRunner::Execute(const Command& c) {
     if (down) input_.PointerDown(*p);
     if (up) input_.PointerUp(*p);
     if (c.verb.starts_with("tap")) {
-      queued_.push_back({{Pending::Kind::Up, *p}});
+      queued_.push_back({{Pending::Kind::Up, *p, {}}});
       waitFrames_ = 1;
     }
     return false;
@@ -265,7 +269,7 @@ bool ScriptRunner::Execute(const Command& c) {
     for (int i = 1; i <= frames; ++i) {
       const float t = static_cast<float>(i) / frames;
       const Vec2 at{Lerp(from.x, to.x, t), Lerp(from.y, to.y, t)};
-      queued_.push_back({{i == frames ? Pending::Kind::Up : Pending::Kind::Move, at}});
+      queued_.push_back({{i == frames ? Pending::Kind::Up : Pending::Kind::Move, at, {}}});
     }
     waitFrames_ = frames;
     return false;
@@ -287,11 +291,19 @@ bool ScriptRunner::Execute(const Command& c) {
     return false;
   }
   if (c.verb == "back") {
-    input_.Key("escape");
+    PressKey("escape");
     return false;
   }
   if (c.verb == "key") {
+    PressKey(a[0]);
+    return false;
+  }
+  if (c.verb == "hold") {
     input_.Key(a[0]);
+    return false;
+  }
+  if (c.verb == "release") {
+    input_.KeyUp(a[0]);
     return false;
   }
   if (c.verb == "type") {
@@ -319,6 +331,12 @@ bool ScriptRunner::Execute(const Command& c) {
     return true;
   }
   return Expect(c);
+}
+
+void ScriptRunner::PressKey(const std::string& key) {
+  input_.Key(key);
+  if (queued_.empty()) queued_.emplace_back();
+  queued_.front().push_back({Pending::Kind::KeyUp, {}, key});
 }
 
 bool ScriptRunner::FindAnalytics(const std::string& name, const std::vector<std::string>& params,
@@ -374,7 +392,14 @@ bool ScriptRunner::Expect(const Command& c) {
     return !finished_;
   }
   if (what == "text" && a.size() >= 2) {
-    const std::string expected = restAfter(2);
+    // A script line cannot hold a line break: "\n" stands for one, as in the string table.
+    const std::string written = restAfter(2);
+    std::string expected;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const bool lineBreak = written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n';
+      expected += lineBreak ? '\n' : written[i];
+      i += lineBreak ? 1 : 0;
+    }
     GameObject* o = engine_.Find(a[1]);
     std::optional<std::string> text = o && probes_.textOf ? probes_.textOf(o) : std::nullopt;
     if (!o) {
@@ -433,6 +458,17 @@ bool ScriptRunner::Expect(const Command& c) {
     const bool playing = probes_.soundPlaying && probes_.soundPlaying(a[1]);
     if (playing != (a[2] == "playing")) {
       Fail(c, "sound " + a[1] + " " + a[2], playing ? "it playing" : "it stopped");
+    }
+    return !finished_;
+  }
+  if (what == "focus" && a.size() == 2) {
+    // The control the keyboard acts on; "none" when there is none.
+    GameObject* focused = probes_.keyboardFocus ? probes_.keyboardFocus() : nullptr;
+    GameObject* want = a[1] == "none" ? nullptr : engine_.Find(a[1]);
+    if (a[1] != "none" && !want) {
+      Fail(c, "the focus on " + a[1], "no such object");
+    } else if (focused != want) {
+      Fail(c, "the focus on " + a[1], focused ? focused->Path() : "none");
     }
     return !finished_;
   }

@@ -2,8 +2,9 @@
 // expectations between frames. The first failed expectation ends the run with
 // "FILE:LINE: expected ..., found ..." and exit code 1; a script that runs to its end exits 0.
 //
-// Commands (see README): wait, frames, tap, down, up, tap_at, down_at, up_at, drag, back, key,
-// type, erase, screenshot, focus, pref (sets a saved preference), and the expect family.
+// Commands (see README): wait, frames, tap, down, up, tap_at, down_at, up_at, drag, back, key
+// (pressed and let go a frame later), hold and release (a key held across frames), type, erase,
+// screenshot, focus, pref (sets a saved preference), and the expect family.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@ struct ScriptProbes {
   std::function<bool(const std::string&)> soundPlaying;           // by sound name
   std::function<std::string()> topmostPopup;                      // "" when none
   std::function<bool(const std::string& path)> screenshot;        // PNG of the last frame
+  std::function<GameObject*()> keyboardFocus;                     // nullptr when none
 };
 
 class ScriptRunner : public FrameSystem {
@@ -62,6 +64,8 @@ class ScriptRunner : public FrameSystem {
  private:
   // Runs one command; returns false when the script must wait for frames before the next.
   bool Execute(const Command& c);
+  // Presses `key` this frame and lets it go at the next.
+  void PressKey(const std::string& key);
   bool Expect(const Command& c);
   void Fail(const Command& c, const std::string& expected, const std::string& found);
   std::optional<Vec2> PointOf(const Command& c, const std::string& path);
@@ -81,8 +85,9 @@ class ScriptRunner : public FrameSystem {
   // Frames still to pass before the next command, and input queued for coming frames.
   int waitFrames_ = 0;
   struct Pending {
-    enum class Kind { Move, Down, Up } kind;
+    enum class Kind { Move, Down, Up, KeyUp } kind;
     Vec2 at;
+    std::string key;  // KeyUp
   };
   std::vector<std::vector<Pending>> queued_;  // queued_[0] applies to the coming frame
 

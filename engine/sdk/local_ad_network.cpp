@@ -7,6 +7,9 @@
 #include "engine/io/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_lookup.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -304,8 +307,9 @@ void LocalAdNetwork::ShowOverlay(const std::shared_ptr<LocalFullScreenAd>& ad) {
   }
   if (auto* kind = overlay->Find("card/kind"))
     if (auto* label = kind->GetComponent<Label>())
-      label->SetText(ad->format() == AdFormat::Rewarded ? "Watch to the end for a reward"
-                                                        : "A word from our sponsors");
+      label->SetText(ad->format() == AdFormat::Rewarded
+                         ? LocalText(engine_, "ad_kind_reward", "Watch to the end for a reward")
+                         : LocalText(engine_, "ad_kind", "A word from our sponsors"));
   UpdateOverlay();
   overlay->SetActive(true);
 }
@@ -325,7 +329,8 @@ void LocalAdNetwork::UpdateOverlay() {
   if (GameObject* countdown = overlay->Find("card/countdown")) {
     countdown->SetActive(left > 0);
     if (auto* label = countdown->GetComponent<Label>())
-      label->SetText("Close in " + std::to_string(static_cast<int>(left + 0.999)));
+      label->SetText(LocalText(engine_, "ad_close_in", "Close in {0}",
+                               std::to_string(static_cast<int>(left + 0.999))));
   }
 }
 
@@ -334,8 +339,15 @@ void LocalAdNetwork::UpdateBanner() {
   const bool visible = view && view->Visible(worker_.now());
   // The strip exists from the first request on, so scripts can see that it is not shown.
   if (!view && !bannerStrip_) return;
-  if (GameObject* strip = KeptObject(bannerStrip_, "Prefabs/Sdk/AdBanner"))
-    strip->SetActive(visible);
+  GameObject* banner = KeptObject(bannerStrip_, "Prefabs/Sdk/AdBanner");
+  if (!banner) return;
+  banner->SetActive(visible);
+  // The strip hangs below the canvas: the output makes room for it, so no control of the
+  // game is ever under the ad.
+  float height = 0;
+  if (const GameObject* strip = banner->Find("strip"); visible && strip)
+    if (const auto* rect = strip->GetComponent<RectTransform>()) height = rect->rect().h;
+  if (auto* ui = engine_.Service<UiSystem>()) ui->SetStripBelow(height);
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // Results and events come on its own worker thread (SdkWorker) after latencies on the engine's
 // clock; shown ads are drawn by the engine above everything else:
 //   "[AdOverlay]"  a full-screen card; "card/btn_close" appears after a short countdown
-//   "[AdBanner]"   a strip along the bottom of the screen
+//   "[AdBanner]"   a strip below the game's canvas, which the UiSystem makes room for
 // Fill, latencies and show failures come from assets/Settings/ads.json ("network"); the unit
 // "unused" never fills. Drawing needs the Resources service; without it (tests) ads still
 // load, show and close (CloseShownAd), only nothing is drawn.

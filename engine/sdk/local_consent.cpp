@@ -6,6 +6,7 @@
 #include "engine/io/file_util.h"
 #include "engine/io/resources.h"
 #include "engine/io/settings.h"
+#include "engine/io/utf8.h"
 #include "engine/ui/button.h"
 
 namespace engine {
@@ -50,12 +51,16 @@ void LocalConsent::LoadState() {
   const auto state = nlohmann::json::parse(*bytes, nullptr, false);
   if (!state.is_object() || !state.value("answered", nlohmann::json()).is_boolean() ||
       !state.value("consent", nlohmann::json()).is_boolean()) {
-    auto aside = options_.stateFile;
-    aside += ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(options_.stateFile, aside, ec);
-    std::fprintf(stderr, "consent: damaged state set aside as %s; asking again\n",
-                 aside.string().c_str());
+    const std::string file = Printable(options_.stateFile.string());
+    if (const auto aside = io_detail::SetAside(options_.stateFile, error)) {
+      std::fprintf(stderr, "consent: damaged state %s set aside as %s; asking again\n",
+                   file.c_str(), Printable(aside->filename().string()).c_str());
+    } else {
+      std::fprintf(stderr,
+                   "consent: damaged state %s could not be set aside (%s); asking again, and the "
+                   "answer will replace it\n",
+                   file.c_str(), io_detail::ErrorText(error).c_str());
+    }
     return;
   }
   answered_ = state["answered"].get<bool>();

@@ -39,8 +39,8 @@ class LocalConsent : public ConsentSdk, public FrameSystem {
  public:
   using Sink = std::function<void(const std::string& what, const nlohmann::json& data)>;
 
-  // Reads the state file; a damaged one is set aside as "<file>.damaged" with one line, and the
-  // user is asked again. `engine` must outlive the module.
+  // Reads the state file; a damaged one is set aside as "<file>.damaged-<local time>[-N]" with
+  // one line, and the user is asked again. `engine` must outlive the module.
   LocalConsent(Engine& engine, LocalConsentOptions options, Sink sink = {});
 
   static std::shared_ptr<LocalConsent> Install(Engine& engine, LocalConsentOptions options,

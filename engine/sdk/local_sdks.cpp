@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "engine/core/monotonic_clock.h"
 #include "engine/io/settings.h"
 #include "engine/sdk/local_ad_network.h"
 #include "engine/sdk/local_consent.h"
-#include "engine/sdk/monotonic_clock.h"
 
 namespace engine {
 

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_lookup.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ GameObject* BuildToast(Engine& engine) {
   textRect->anchorMin = {0, 0};
   textRect->anchorMax = {1, 1};
   auto* label = text->AddComponent<Label>();
-  label->SetText("Link copied");
+  label->SetText(LocalText(engine, "share_link_copied", "Link copied"));
   label->fontSize = 30;
   label->color = {1, 0.957f, 0.878f, 1};
   label->raycastTarget = false;

@@ -9,6 +9,7 @@ namespace engine {
 
 void Button::ReadFields(FieldReader& reader) {
   reader.Read("interactable", interactable);
+  reader.Read("focusable", focusable);
   Color pressed;
   if (reader.Read("pressedColor", pressed)) pressedColor = pressed;
 }
@@ -38,8 +39,11 @@ void Button::OnPointerUp(const PointerEvent&) {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
-  if (!IsInteractable()) return;
-  OnClick.Raise();
+  OnSubmit();
+}
+
+void Button::OnSubmit() {
+  if (IsInteractable()) OnClick.Raise();
 }
 
 void Button::OnDeactivated() {

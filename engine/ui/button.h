@@ -2,7 +2,8 @@
 // held, its target graphic (the Image on the same object, else any Graphic there) is tinted
 // darker. Not clickable while not interactable, disabled, or inside a fade group that is not
 // interactable; it still takes the pointer then, so a tap does not fall through to what is
-// behind it.
+// behind it. The keyboard and a gamepad press it too (FocusTarget), unless "focusable" is false
+// (a full-screen backdrop that closes a popup, which the back key does already).
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -20,15 +22,17 @@ class Graphic;
 class Button : public Component,
                public PointerDownHandler,
                public PointerUpHandler,
-               public PointerClickHandler {
+               public PointerClickHandler,
+               public FocusTarget {
  public:
   static constexpr Color kDefaultPressedTint{0.8f, 0.8f, 0.8f, 1};
 
   Event<> OnClick;
   bool interactable = true;
+  bool focusable = true;
   std::optional<Color> pressedColor;  // tint while held; kDefaultPressedTint when unset
 
-  // Fields: "interactable", "pressedColor" (optional colour).
+  // Fields: "interactable", "focusable", "pressedColor" (optional colour).
   void ReadFields(FieldReader& reader);
 
   // interactable, enabled on an active object, and no fade group above says otherwise.
@@ -38,6 +42,10 @@ class Button : public Component,
   void OnPointerDown(const PointerEvent& event) override;
   void OnPointerUp(const PointerEvent& event) override;
   void OnPointerClick(const PointerEvent& event) override;
+
+  // Raises OnClick when interactable, as a tap does.
+  void OnSubmit() override;
+  bool AcceptsFocus() const override { return focusable && IsInteractable(); }
 
  protected:
   void OnDeactivated() override;

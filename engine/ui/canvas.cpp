@@ -6,6 +6,7 @@ namespace engine {
 
 void Canvas::ReadFields(FieldReader& reader) {
   reader.Read("sortOrder", sortOrder);
+  reader.Read("inStrip", inStrip);
 }
 
 bool Canvas::isRootCanvas() const {

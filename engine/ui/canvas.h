@@ -18,8 +18,11 @@ inline constexpr Vec2 kCanvasSize{640, 1136};
 class Canvas : public Component {
  public:
   int sortOrder = 0;
+  // Draws in the strip below the canvas while one shows (a banner ad, UiSystem::SetStripBelow);
+  // other canvases stop at the canvas's edge.
+  bool inStrip = false;
 
-  // Fields: "sortOrder" (int).
+  // Fields: "sortOrder" (int), "inStrip" (bool).
   void ReadFields(FieldReader& reader);
 
   // True when no ancestor carries an enabled Canvas: this one draws on its own.

@@ -43,6 +43,9 @@ struct DrawItem {
 
 struct DrawList {
   Color clearColor{0, 0, 0, 1};
+  // The canvas units the output shows, letterboxed: the canvas, and while a banner ad shows,
+  // the strip below it (y from minus its height to 0) where the banner is drawn.
+  Rect shown{0, 0, 640, 1136};
   std::vector<DrawItem> items;
 
   void Clear() { items.clear(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -52,11 +53,11 @@ std::string Clean(std::string_view raw, int limit) {
 }
 
 // Rough advance of one code point in font-size units: wide for Hangul and CJK, narrow for
-// spaces, about half an em for Latin.
+// spaces, a little over half an em for Latin (measured on NanumGothic).
 float AdvanceOf(char32_t cp) {
   if (cp == U' ') return 0.28f;
   if (cp >= U'A' && cp <= U'Z') return 0.62f;
-  if (cp < 0x80) return 0.5f;
+  if (cp < 0x80) return 0.56f;
   const bool wide = (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x2E80 && cp <= 0x9FFF) ||
                     (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
                     (cp >= 0xFF00 && cp <= 0xFF60);
@@ -83,6 +84,7 @@ void InputField::ReadFields(FieldReader& reader) {
   reader.Read("text", text_);
   reader.Read("characterLimit", characterLimit);
   reader.Read("interactable", interactable);
+  reader.Read("focusable", focusable);
   reader.Read("textComponent", labelPath_);
   reader.Read("placeholder", placeholderPath_);
 }
@@ -146,6 +148,24 @@ void InputField::OnPointerClick(const PointerEvent&) {
   Focus();
 }
 
+void InputField::OnSubmit() {
+  if (focused_) return;
+  keyFocusFrame_ = engine().time().frameCount;
+  Focus();
+}
+
+bool InputField::ClaimsKey(std::string_view key) const {
+  return focused_ && key != "tab" && key != "shift+tab" && key != "escape";
+}
+
+void InputField::OnFocusChanged(bool focused) {
+  if (focused) {
+    OnSubmit();
+  } else {
+    Unfocus();
+  }
+}
+
 void InputField::OnCreated() {
   const std::string where = gameObject().Path();
   if (!labelPath_.empty()) {
@@ -197,14 +217,20 @@ void InputField::PlaceCaret() {
                                                          : 1.0f;
   const float fontSize = label->fontSize;
   const float gap = fontSize * 0.06f;
-  float textWidth = EstimatedWidth(text_, fontSize);
-  if (const auto* box = label->GetComponent<RectTransform>()) {
-    textWidth = std::min(textWidth, box->size().x);
-  }
+  const float boxWidth = [&] {
+    const auto* box = label->GetComponent<RectTransform>();
+    return box ? box->size().x : std::numeric_limits<float>::infinity();
+  }();
+  float x = std::min(EstimatedWidth(text_, fontSize), boxWidth) * (1 - ax) + gap;
+  // With nothing typed the caret stands before the placeholder's words, not through them.
+  const GameObject* placeholder = placeholder_.get();
+  const Label* hint = placeholder ? placeholder->GetComponent<Label>() : nullptr;
+  if (text_.empty() && hint)
+    x = -std::min(EstimatedWidth(hint->text(), hint->fontSize), boxWidth) * ax - 2 * gap;
   rt->anchorMin = rt->anchorMax = {ax, ay};
   rt->pivot = {0.5f, ay};
   rt->sizeDelta = {std::max(2.0f, fontSize * 0.08f), fontSize * 1.1f};
-  rt->anchoredPosition = {textWidth * (1 - ax) + gap, 0};
+  rt->anchoredPosition = {x, 0};
   image->color = label->color;
 }
 
@@ -231,7 +257,7 @@ void InputField::OnFrame() {
     return;
   }
   const Input* input = engine().Service<Input>();
-  if (!input) return;
+  if (!input || engine().time().frameCount == keyFocusFrame_) return;
   if (input->pointerDown()) {
     const UiSystem* ui = engine().Service<UiSystem>();
     const GameObject* hit = ui ? ui->RaycastAt(input->pointerPosition()) : nullptr;

@@ -1,23 +1,30 @@
 // A one-line text entry: a tap focuses it, typed text goes in while it is focused, a tap
 // anywhere else (or "return") ends the edit.
 //
+// The keyboard focus reaches it too (FocusTarget): arriving there starts the edit, Return or
+// Space there starts it again after Return ended it, and while editing it keeps every key but
+// Tab, Shift+Tab and Escape for itself.
+//
 // Scene fields ("InputField"): "text", "characterLimit" (code points, 0 = no limit),
-// "interactable", "textComponent" (child path of the Label that shows the text), "placeholder"
-// (child path of an object shown while the text is empty).
+// "interactable", "focusable" (default true), "textComponent" (child path of the Label that shows
+// the text), "placeholder" (child path of an object shown while the text is empty).
 //
 // Only the focused field reads Input; focusing one field ends the edit of any other. Text is
 // kept as valid UTF-8 without control characters, and the limit never cuts a character in two.
 // While focused, a caret blinks after the text every 0.5 s of real time: a thin Image on a
 // child object "caret" of the text label, placed by an estimate of the text's width (the
-// interface layer has no font metrics; the estimate suits one line of NanumGothic).
+// interface layer has no font metrics; the estimate suits one line of NanumGothic). With nothing
+// typed it stands before the placeholder's text (a Label laid out like the text label).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/label.h"
 #include "engine/ui/pointer_events.h"
 
@@ -29,7 +36,8 @@ class Image;
 class InputField : public Component,
                    public PointerDownHandler,
                    public PointerClickHandler,
-                   public TextSource {
+                   public TextSource,
+                   public FocusTarget {
  public:
   void ReadFields(FieldReader& reader);
 
@@ -41,6 +49,7 @@ class InputField : public Component,
 
   int characterLimit = 0;
   bool interactable = true;
+  bool focusable = true;
 
   // Raised with the new text after every change.
   Event<const std::string&> OnValueChanged;
@@ -61,6 +70,11 @@ class InputField : public Component,
   // gesture and swallow the click.
   void OnPointerDown(const PointerEvent&) override {}
   void OnPointerClick(const PointerEvent& event) override;
+
+  void OnSubmit() override;
+  bool AcceptsFocus() const override { return focusable && IsInteractable(); }
+  bool ClaimsKey(std::string_view key) const override;
+  void OnFocusChanged(bool focused) override;
 
  protected:
   void OnCreated() override;
@@ -84,6 +98,9 @@ class InputField : public Component,
   Ref<GameObject> caret_;
   bool focused_ = false;
   double focusTime_ = 0;  // real seconds when the caret started blinking
+  // The frame whose keys started the edit from the keyboard: the Return or Space that did it is
+  // not also typed or taken as the end of the edit.
+  std::uint64_t keyFocusFrame_ = 0;
 };
 
 }  // namespace engine

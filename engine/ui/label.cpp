@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/io/component_registry.h"
+#include "engine/ui/text_lookup.h"
 
 namespace engine {
 
@@ -22,6 +23,8 @@ void Label::ReadFields(FieldReader& reader) {
   reader.Read("color", color);
   reader.Read("raycastTarget", raycastTarget);
   reader.Read("wrap", wrap);
+  reader.Read("key", key);
+  reader.Read("translate", translate);
 
   using A = TextAlign;
   using V = TextVAlign;
@@ -44,6 +47,10 @@ void Label::ReadFields(FieldReader& reader) {
   }
   reader.ReadEnum("valign", valign,
                   {{"Top", V::Top}, {"Middle", V::Middle}, {"Bottom", V::Bottom}});
+}
+
+void Label::OnActivated() {
+  if (!key.empty()) text_ = LocalText(engine(), key, text_);
 }
 
 bool Label::BuildDrawItem(const GraphicPlacement& placement, DrawItem& out) const {

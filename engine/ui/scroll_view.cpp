@@ -198,6 +198,33 @@ void ScrollView::SetContentPosition(Vec2 position) {
   c->anchoredPosition = position;
 }
 
+Rect ScrollView::ViewportWorldRect() const {
+  const RectTransform* v = viewport();
+  return v ? v->WorldRect() : Rect{};
+}
+
+void ScrollView::ScrollToShow(const Rect& target) {
+  RectTransform* c = content();
+  const RectTransform* v = viewport();
+  if (!isActiveAndEnabled() || !c || !v) return;
+  const Rect view = v->WorldRect();
+  // Canvas units the content must move on each axis: the part's far side to the view's far
+  // side when it sticks out there, its near side to the view's near side when it does there.
+  auto shift = [](float lo, float hi, float viewLo, float viewHi) {
+    if (hi - lo > viewHi - viewLo || lo < viewLo) return viewLo - lo;
+    if (hi > viewHi) return viewHi - hi;
+    return 0.0f;
+  };
+  Vec2 move{horizontal ? shift(target.x, target.x + target.w, view.x, view.x + view.w) : 0,
+            vertical ? shift(target.y, target.y + target.h, view.y, view.y + view.h) : 0};
+  // A vertical list reads from the top: a tall part shows its top rather than its bottom.
+  if (vertical && target.h > view.h) move.y = (view.y + view.h) - (target.y + target.h);
+  if (move.x == 0 && move.y == 0) return;
+  StopMovement();
+  const Vec2 scale = ParentScale();
+  SetContentPosition(c->anchoredPosition + Vec2{move.x / scale.x, move.y / scale.y});
+}
+
 void ScrollView::OnPressed(const PointerEvent&) {
   if (isActiveAndEnabled()) StopMovement();
 }

@@ -58,6 +58,12 @@ class ScrollView : public Component, public DragHandler {
 
   bool dragging() const { return dragging_; }
   void StopMovement() { velocity = {}; }
+  // Moves the content, on the enabled axes, just far enough that `canvasRect` (a part of it,
+  // in canvas units) lies inside the viewport; a part larger than the viewport shows its
+  // start. Nothing when it shows already or the view is disabled. The keyboard focus uses it.
+  void ScrollToShow(const Rect& canvasRect);
+  // The viewport's rectangle in canvas units; an empty rectangle without one.
+  Rect ViewportWorldRect() const;
 
   // 0 = content's left (bottom) edge at the viewport's, 1 = its right (top) edge at the
   // viewport's. A content no larger than the viewport reads 0 or 1 by which side it is past.

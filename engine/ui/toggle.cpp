@@ -11,6 +11,7 @@ namespace engine {
 void Toggle::ReadFields(FieldReader& reader) {
   reader.Read("isOn", isOn_);
   reader.Read("interactable", interactable);
+  reader.Read("focusable", focusable);
   reader.Read("graphic", graphicPath_);
   std::string group;
   if (reader.Read("group", group)) groupPath_ = std::move(group);
@@ -68,6 +69,10 @@ bool Toggle::IsInteractable() const {
 }
 
 void Toggle::OnPointerClick(const PointerEvent&) {
+  OnSubmit();
+}
+
+void Toggle::OnSubmit() {
   if (IsInteractable()) SetIsOn(!isOn_);
 }
 

@@ -1,8 +1,9 @@
 // An on/off switch: a click flips it, an optional checkmark object shows its state, and an
 // optional ToggleGroup keeps one toggle of a set on.
 //
-// Scene fields ("Toggle"): "isOn", "interactable", "graphic" (child path of the checkmark
-// object, shown while on) and "group". The group is found by path from the toggle's ancestors,
+// Scene fields ("Toggle"): "isOn", "interactable", "focusable" (the keyboard and a gamepad can
+// reach it; default true), "graphic" (child path of the checkmark object, shown while on) and
+// "group". The group is found by path from the toggle's ancestors,
 // nearest first: each ancestor A in turn tries A->Find(group) and the first object found that
 // carries a ToggleGroup wins. So "" names the parent, and "tabs" finds a sibling or an
 // ancestor's child called "tabs" — paths stay valid inside a template wherever it is placed.
@@ -14,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -21,7 +23,10 @@ namespace engine {
 class FieldReader;
 class ToggleGroup;
 
-class Toggle : public Component, public PointerDownHandler, public PointerClickHandler {
+class Toggle : public Component,
+               public PointerDownHandler,
+               public PointerClickHandler,
+               public FocusTarget {
  public:
   void ReadFields(FieldReader& reader);
 
@@ -33,6 +38,7 @@ class Toggle : public Component, public PointerDownHandler, public PointerClickH
   void SetIsOnWithoutNotify(bool on);
 
   bool interactable = true;
+  bool focusable = true;
   // Raised after the value changed (the group's other toggles have already raised theirs).
   Event<bool> OnValueChanged;
 
@@ -47,6 +53,10 @@ class Toggle : public Component, public PointerDownHandler, public PointerClickH
   // gesture and swallow the click.
   void OnPointerDown(const PointerEvent&) override {}
   void OnPointerClick(const PointerEvent& event) override;
+
+  // Flips it when interactable, as a tap does.
+  void OnSubmit() override;
+  bool AcceptsFocus() const override { return focusable && IsInteractable(); }
 
  protected:
   void OnCreated() override;

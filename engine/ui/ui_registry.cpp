@@ -14,6 +14,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/toggle_group.h"
+#include "engine/ui/vertical_layout_group.h"
 
 namespace engine {
 
@@ -31,6 +32,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<InputField>("InputField");
   registry.Register<ImageEffect>("ImageEffect");
   registry.Register<EffectTweener>("EffectTweener");
+  registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
 }
 
 }  // namespace engine

@@ -11,10 +11,12 @@
 #include "engine/core/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/vertical_layout_group.h"
 
 namespace engine {
 
@@ -102,6 +104,8 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
     } else if (auto* m = dynamic_cast<Mask*>(comp); m && m->enabled()) {
       masked = true;
       if (!m->shape.empty()) maskShape = object.Find(m->shape);
+    } else if (auto* l = dynamic_cast<VerticalLayoutGroup*>(comp); l && l->enabled()) {
+      l->Arrange();  // before the rectangle below, which takes the height it sets
     }
   }
 
@@ -126,11 +130,13 @@ void WalkObject(GameObject& object, const Node& parent, bool isCanvasRoot, Visit
     WalkObject(*object.child(i), node, false, visit);
 }
 
+// `bound`: where the canvas may draw and be hit, if anywhere limits it.
 template <class Visit>
-void WalkCanvas(Canvas& canvas, Visit& visit) {
+void WalkCanvas(Canvas& canvas, Visit& visit, const std::optional<Rect>& bound) {
   GameObject& object = canvas.gameObject();
   // The objects above a canvas are not interface, but they still carry it.
   Node top;
+  top.clip = bound;
   std::vector<const GameObject*> chain;
   for (const GameObject* o = object.parent(); o; o = o->parent())
     chain.push_back(o);
@@ -210,7 +216,10 @@ void UiSystem::Stage::RunFrameStage(Engine& engine) {
     owner_.RebuildDrawList();
     return;
   }
-  if (const Input* input = engine.Service<Input>()) owner_.DispatchPointer(*input);
+  if (const Input* input = engine.Service<Input>()) {
+    owner_.DispatchPointer(*input);
+    owner_.focus_.Update(*input);
+  }
 }
 
 void UiSystem::RunFrameStage(Engine& engine) {
@@ -228,6 +237,17 @@ const std::vector<Canvas*>& UiSystem::SortedCanvases() const {
 }
 
 // --- Drawing ---
+
+void UiSystem::SetStripBelow(float height) {
+  stripBelow_ = std::isfinite(height) && height > 0 ? height : 0;
+}
+
+// While the strip shows, what hangs below the canvas (a pet falling out of the room) stays out
+// of it; without one the renderer's letterbox cuts it anyway, at no clipping cost.
+std::optional<Rect> UiSystem::BoundOf(const Canvas& canvas) const {
+  if (stripBelow_ <= 0 || canvas.inStrip) return std::nullopt;
+  return Rect{0, 0, kCanvasSize.x, kCanvasSize.y};
+}
 
 void UiSystem::RebuildDrawList() {
   std::size_t count = 0;
@@ -256,10 +276,13 @@ void UiSystem::RebuildDrawList() {
     }
   };
   for (Canvas* canvas : SortedCanvases())
-    WalkCanvas(*canvas, visit);
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
+  focus_.AppendRing(scratch_, count);
 
-  changed_ = count != list_.items.size() ||
+  const Rect shown{0, -stripBelow_, kCanvasSize.x, kCanvasSize.y + stripBelow_};
+  changed_ = shown != list_.shown || count != list_.items.size() ||
              !std::equal(list_.items.begin(), list_.items.end(), scratch_.begin());
+  list_.shown = shown;
   if (!changed_) return;
   list_.items.resize(count);
   std::copy(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(count),
@@ -284,8 +307,23 @@ GameObject* UiSystem::RaycastAt(Vec2 point) const {
   };
   // Everything is visited in draw order, so the last hit is the topmost.
   for (Canvas* canvas : SortedCanvases())
-    WalkCanvas(*canvas, visit);
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
   return top;
+}
+
+std::vector<GameObject*> UiSystem::FocusTargetObjects() const {
+  std::vector<GameObject*> out;
+  auto visit = [&](const Node& node) {
+    for (const auto& c : node.object->components()) {
+      if (dynamic_cast<const FocusTarget*>(c.get())) {
+        out.push_back(node.object);
+        return;
+      }
+    }
+  };
+  for (Canvas* canvas : SortedCanvases())
+    WalkCanvas(*canvas, visit, BoundOf(*canvas));
+  return out;
 }
 
 // --- Pointer dispatch ---

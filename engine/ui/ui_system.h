@@ -8,6 +8,9 @@
 // object itself, does both steps in a row, for a caller that drives the interface outside the
 // engine's frame.
 //
+// After pointer dispatch, the keyboard focus (engine/ui/keyboard_focus.h) reads the frame's
+// keys; its ring is drawn last, above everything.
+//
 // Pointer dispatch follows engine/ui/pointer_events.h with the primary pointer of the Input
 // service; the secondary pointer is ignored. Hits: the topmost Graphic with raycastTarget on
 // an active object whose rect (rotation and scale included) holds the point, inside every
@@ -28,6 +31,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -65,9 +69,22 @@ class UiSystem : public FrameSystem {
   // The last rebuild produced a list different from the one before it.
   bool drawListChanged() const { return changed_; }
   void SetClearColor(Color color) { list_.clearColor = color; }
+  // Adds a strip of `height` canvas units below the canvas to what the output shows (0: none),
+  // for a banner ad drawn there at negative y by a Canvas with inStrip set: the letterbox and
+  // the pointer mapping include it, the game's canvas keeps its units, and every other canvas
+  // is cut at the canvas's edge. A height that is not positive and finite is 0. Takes effect
+  // at the next rebuild.
+  void SetStripBelow(float height);
+  float stripBelow() const { return stripBelow_; }
 
   // The topmost raycast target at `canvasPoint`, or nullptr. Valid until the end of the frame.
   GameObject* RaycastAt(Vec2 canvasPoint) const;
+  // Active objects under the root canvases that carry a FocusTarget, in draw order. Valid until
+  // the end of the frame.
+  std::vector<GameObject*> FocusTargetObjects() const;
+
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
 
   // Width over height of a sprite's art (0 when unknown), for images that keep their aspect;
   // the backend that loads the art provides it. Without one, such images fill their rect.
@@ -104,6 +121,7 @@ class UiSystem : public FrameSystem {
   void PointerMoved(Vec2 position);
   void PointerReleased(Vec2 position);
   PointerEvent MakeEvent(Vec2 position) const;
+  std::optional<Rect> BoundOf(const Canvas& canvas) const;
   // Root canvases in draw order (ascending sort order, ties in tree order).
   const std::vector<Canvas*>& SortedCanvases() const;
 
@@ -113,9 +131,11 @@ class UiSystem : public FrameSystem {
   Connections stages_;  // the two stage registrations while installed
 
   Press press_;
+  KeyboardFocus focus_{*this};
   DrawList list_;
   std::vector<DrawItem> scratch_;
   bool changed_ = true;
+  float stripBelow_ = 0;
   mutable std::vector<Canvas*> canvases_;
   std::function<float(std::string_view)> spriteAspect_;
 };

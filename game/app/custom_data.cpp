@@ -1,7 +1,7 @@
 #include "game/app/custom_data.h"
 
 #include "engine/core/random.h"
-#include "game/app/platform.h"
+#include "engine/core/service_lookup.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
-#include "game/app/platform.h"
 
 namespace game {
 

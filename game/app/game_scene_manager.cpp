@@ -1,7 +1,7 @@
 #include "game/app/game_scene_manager.h"
 
+#include "engine/core/service_lookup.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
-#include "game/app/platform.h"
+#include "engine/core/service_lookup.h"
 
 namespace game {
 

@@ -5,10 +5,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/app/platform.h"
+#include "engine/ui/ui_system.h"
 #include "game/pet/ball_object.h"
 #include "game/pet/door_object.h"
 #include "game/pet/pet.h"
@@ -83,6 +84,8 @@ engine::Routine BallGame::InitGame() {
   ballObject.SetActive(true);
   ballObject.localPosition = {petObject.localPosition.x + HEAD_X,
                               petObject.localPosition.y + HEAD_Y, 0};
+  // The keys hit the ball while it has the focus; it goes back to the ball button after.
+  if (auto* ui = engine().Service<engine::UiSystem>()) ui->focus().Focus(&ballObject);
   b->SetFever(false);
   b->gravity = 0;
   b->dx = 0;

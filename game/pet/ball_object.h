@@ -1,7 +1,8 @@
 // The ball of the ball game: a flight under gravity and friction that bounces off the walls
 // and ceiling of a rectangle and reports hitting the right wall and dropping below the floor
 // line. A component on "scrollview/area/ball" (a plain object, so its local position is its
-// own); its child "img" is the drawn ball and takes the taps.
+// own); its child "img" is the drawn ball and takes the taps. Return, Space or a gamepad's A hit
+// it like a tap while it has the keyboard focus, which the ball game gives it.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/focus_target.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -20,7 +22,9 @@ class Image;
 
 namespace game {
 
-class BallObject : public engine::Component, public engine::PointerDownHandler {
+class BallObject : public engine::Component,
+                   public engine::PointerDownHandler,
+                   public engine::FocusTarget {
  public:
   static constexpr std::string_view BOUND_RIGHT = "bound_right";
   static constexpr std::string_view BOUND_BOTTOM = "bound_bottom";
@@ -47,6 +51,8 @@ class BallObject : public engine::Component, public engine::PointerDownHandler {
   void InitRect(const engine::Rect& bounds) { rect = bounds; }
 
   void OnPointerDown(const engine::PointerEvent& event) override;
+  void OnSubmit() override { OnClick.Raise(); }
+  bool AcceptsFocus() const override { return isActiveAndEnabled(); }
 
   // One step of the flight over `t` scaled seconds (what each frame does while isEnable).
   void Fly(float t);

@@ -2,10 +2,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
 #include "engine/ui/label.h"
-#include "game/app/platform.h"
 #include "game/pet/view_pet_custom_part.h"
 #include "game/scenes/scene_game.h"
 

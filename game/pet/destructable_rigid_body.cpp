@@ -7,9 +7,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/physics/rigid_body.h"
-#include "game/app/platform.h"
 
 namespace game {
 

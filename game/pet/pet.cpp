@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
 #include "engine/core/random.h"
-#include "game/app/platform.h"
+#include "engine/core/service_lookup.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/ui/sound_manager.h"
 

@@ -6,7 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/part_lookup.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
 #include "game/pet/pet.h"
 
 namespace game {
@@ -50,6 +52,20 @@ void WashObject::StartTrace() {
   isEnable = true;
   time_start = static_cast<float>(engine().time().realTime);
   gameObject().localPosition = {0, START_HEIGHT, gameObject().localPosition.z};
+  // A player on the keyboard steers the tool at once; the focus goes back when it ends.
+  if (auto* ui = engine().Service<engine::UiSystem>()) ui->focus().Focus(&gameObject());
+}
+
+void WashObject::SteerByKeys(const engine::Input& input, engine::GameObject& parent) {
+  const float direction =
+      (input.KeyHeld("right") ? 1.0f : 0.0f) - (input.KeyHeld("left") ? 1.0f : 0.0f);
+  if (direction == 0) return;
+  // The screen's edges in the play area's space.
+  const float y = gameObject().WorldPosition().y;
+  const float left = parent.WorldToLocal(engine::Vec2{0, y}).x;
+  const float right = parent.WorldToLocal(engine::Vec2{engine::kCanvasSize.x, y}).x;
+  const float x = lastClickPosition.x + direction * KEY_SPEED * engine().time().deltaTime * 60;
+  lastClickPosition = {std::clamp(x, std::min(left, right), std::max(left, right)), 0, 0};
 }
 
 void WashObject::StopTrace() {
@@ -65,6 +81,8 @@ void WashObject::OnFrame() {
   if (input && input->pointerHeld() && parent) {
     const engine::Vec2 local = parent->WorldToLocal(input->pointerPosition());
     lastClickPosition = {local.x, local.y, 0};
+  } else if (input && parent) {
+    SteerByKeys(*input, *parent);
   }
 
   const float now = static_cast<float>(engine().time().realTime);

@@ -1,10 +1,10 @@
 #include "game/services/ad_mob_gdpr_manager.h"
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/link_opener.h"
 #include "engine/sdk/ads_sdk.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 
 namespace game {
 

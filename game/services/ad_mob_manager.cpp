@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/monotonic_clock.h"
+#include "engine/core/service_lookup.h"
 #include "engine/net/link_opener.h"
-#include "engine/sdk/monotonic_clock.h"
 #include "game/app/build_settings.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 
 namespace game {
 
@@ -339,7 +339,8 @@ void AdMobManager::OnInterstitialAdFinished(bool closed) {
 }
 
 void AdMobManager::OnRewardedAdFinished(bool closed) {
-  if (closed) _lastClosedTime = Now();
+  // A rewarded show that failed restarts the cooldown too, as a closed one does.
+  _lastClosedTime = Now();
   if (!closed) _onRewardCallback = nullptr;
   LoadRewardedAd();
 }

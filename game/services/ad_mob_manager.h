@@ -40,7 +40,10 @@ class AdMobManager : public engine::Component {
   // at all it runs at once only.
   void Init(std::function<void()> callback);
   // Ads off for the rest of the run: every ad is destroyed and nothing loads or shows again.
+  // The launch option --ads=off calls it before start-up.
   void Disable();
+  // False once Disable ran: no ad will come, so nobody need wait for one.
+  bool IsEnabled() const { return _isEnable; }
 
   // Creates the bottom banner if needed and requests a fresh one into it.
   void LoadBanner();

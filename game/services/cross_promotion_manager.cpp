@@ -4,12 +4,13 @@
 #include <climits>
 #include <ctime>
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/web_request_awaiter.h"
 #include "game/app/build_settings.h"
-#include "game/app/platform.h"
 #include "game/services/popup_cross_promotion.h"
+#include "game/ui/popup_manager.h"
 
 namespace game {
 
@@ -83,16 +84,26 @@ engine::Task<> CrossPromotionManager::LoadDataAsync(std::string url,
   co_await engine::AwaitWebRequest(request, token);
   if (!request->Succeeded()) co_return;
 
-  // The server sends a bare array; the record reader wants an object around it.
+  // The answer itself is the list, a JSON array (the parser passes over a leading byte-order
+  // mark): nothing the server sends can reach past it, and a parse error's column is the
+  // server's own.
   CrossPromotionList list;
-  if (!engine::FromJson("{\"items\":" + request->text() + "}", list, "cross-promotion list"))
-    co_return;
+  if (!engine::FromJson(request->text(), list.items, "cross-promotion list")) co_return;
 
   list_filterd.clear();
   for (const CrossPromotionData& entry : list.items) {
     if (!IsAppInstalled(entry.package)) list_filterd.push_back(entry);
   }
   if (list_filterd.empty()) co_return;
+
+  // A list that comes late must not cover the video window or a dialog the player opened
+  // meanwhile: it waits until the title is clear again (leaving the title cancels it).
+  const auto otherPopupShown = [] {
+    const std::string top = PopupManager::TopmostPopupName();
+    return !top.empty() && top != PopupCrossPromotion::kName;
+  };
+  if (otherPopupShown())
+    co_await engine::Until([otherPopupShown] { return !otherPopupShown(); }, token);
 
   const int n = MemoryAdd();
   select = list_filterd[WrapIndex(n, list_filterd.size())];

@@ -1,8 +1,8 @@
 #include "game/services/firebase_analytics_manager.h"
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/sdk/analytics_sdk.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_manager.h"
 
 namespace game {

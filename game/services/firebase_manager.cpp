@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/service_lookup.h"
 #include "engine/sdk/analytics_sdk.h"
-#include "game/app/platform.h"
 
 namespace game {
 

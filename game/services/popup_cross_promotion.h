@@ -6,9 +6,10 @@
 
 #include "engine/core/connection.h"
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/flow/cancellation.h"
 #include "engine/flow/task.h"
-#include "engine/net/picture_store.h"
+#include "engine/gfx/picture_store.h"
 #include "game/services/cross_promotion_data.h"
 #include "game/ui/popup_base.h"
 
@@ -30,7 +31,7 @@ class PopupCrossPromotion : public PopupBase {
   // Shows `data`: hides the content, releases the picture shown before, logs the offer and
   // starts downloading the new picture.
   void SetData(const CrossPromotionData& data);
-  // Cancels the picture download.
+  // Cancels the picture download. Closing the popup does this too, and lets its picture go.
   void Dispose();
   // Closes the popup when it is shown without a picture: nothing to look at, nothing for the
   // back key to close by surprise later.
@@ -56,6 +57,7 @@ class PopupCrossPromotion : public PopupBase {
   void OnClickClose();
 
   engine::Connections _connections;  // the handlers OnEnableChild adds
+  engine::Vec2 slotSize_;            // image_content's size in the template: the most it shows
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/component_registry.h"
 #include "engine/io/resources.h"
 #include "engine/net/link_opener.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/app/build_settings.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 #include "game/services/youtube_slot.h"
 #include "game/ui/popup_manager.h"
@@ -38,11 +38,6 @@ PopupYoutubeWindow* PopupYoutubeWindow::OpenWindow() {
   return window;
 }
 
-void PopupYoutubeWindow::ReadFields(engine::FieldReader& reader) {
-  reader.Read("slotTemplate", slotTemplate_);
-  reader.Read("slotSpacing", slotSpacing_);
-}
-
 void PopupYoutubeWindow::OnCreated() {
   engine::PartLookup parts(gameObject(), "PopupYoutubeWindow");
   root = parts.RequiredObject("root");
@@ -65,29 +60,22 @@ void PopupYoutubeWindow::InitData() {
 void PopupYoutubeWindow::InitSlot() {
   list_slot.clear();
   auto* resources = engine().Service<engine::Resources>();
+  engine::GameObject* original = slot_template.get();
   engine::RectTransform* parent = content.get();
-  if (!resources || !parent) return;
-  // The slots stack downwards from the top of the content, which grows to hold them all.
-  float y = -slotSpacing_;
+  if (!resources || !original || !parent) return;
+  // No positions here: the content's layout stacks the slots and grows to hold them.
   for (std::size_t i = 0; i < list_data.size(); ++i) {
-    engine::GameObject* clone = resources->Instantiate(slotTemplate_, &parent->gameObject());
+    engine::GameObject* clone = resources->Clone(*original, &parent->gameObject());
     if (!clone) break;  // the loader said why; the window lists what it could build
     clone->SetName("slot_" + std::to_string(i));  // distinct paths for scripts
     clone->SetActive(true);
     auto* slot = clone->GetComponent<YoutubeSlot>();
-    auto* rect = clone->GetComponent<engine::RectTransform>();
-    if (!slot || !rect) {
+    if (!slot) {
       engine().Destroy(clone);
       break;
     }
-    rect->anchorMin = {0.5f, 1};
-    rect->anchorMax = {0.5f, 1};
-    rect->pivot = {0.5f, 1};
-    rect->anchoredPosition = {0, y};
-    y -= rect->size().y + slotSpacing_;
     list_slot.push_back(slot->ref<YoutubeSlot>());
   }
-  parent->SetSizeWithCurrentAnchors(engine::Axis::Vertical, -y);
   built_ = true;
 }
 

@@ -16,7 +16,6 @@
 
 namespace engine {
 class Button;
-class FieldReader;
 class GameObject;
 class RectTransform;
 class ScrollView;
@@ -35,13 +34,13 @@ class PopupYoutubeWindow : public PopupBase {
   // The video site's search results for the game's title.
   static std::string url_list();
 
-  // Opens the window and starts its slide-in; nullptr when there is no template. (Named apart
-  // from PopupBase::Open, which only shows the object.)
+  // Opens the window and starts its slide-in; nullptr when there is no template. Not called
+  // Open: a static Open here would hide PopupBase's virtual Open, so the same call on a
+  // PopupYoutubeWindow and on a PopupBase pointer to it would do different things.
   static PopupYoutubeWindow* OpenWindow();
 
-  // Fields: "slotTemplate" (template each slot is built from), "slotSpacing" (canvas units
-  // between slots and around them).
-  void ReadFields(engine::FieldReader& reader);
+  template <class Reader>
+  void ReadFields(Reader&) {}
 
   engine::Ref<engine::GameObject> root;
   engine::Ref<engine::Button> btn_link;
@@ -73,8 +72,6 @@ class PopupYoutubeWindow : public PopupBase {
   void Display();
   void CheckVisibleSlots();
 
-  std::string slotTemplate_ = "Prefabs/Video/YoutubeSlot";
-  float slotSpacing_ = 16;
   bool built_ = false;
   engine::Connections _connections;  // the handlers InitEvent adds
 };

@@ -1,13 +1,15 @@
 #include "game/services/youtube_slot.h"
 
+#include <cmath>
+
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
 #include "engine/net/web_request_awaiter.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/app/platform.h"
 #include "game/services/firebase_analytics_manager.h"
 
 namespace game {
@@ -26,6 +28,18 @@ void YoutubeSlot::OnActivated() {
 
 void YoutubeSlot::OnDeactivated() {
   RemoveEvent();
+  // The window has closed: its pictures go with it (the next opening fetches them again).
+  ReleaseThumbnail();
+  isLoaded = false;
+}
+
+void YoutubeSlot::ReleaseThumbnail() {
+  if (auto* thumb = img_thumbnail.get()) {
+    thumb->gameObject().SetActive(false);
+    thumb->SetSprite({});
+  }
+  thumbnail_.Release();
+  if (auto* loading = loading_mc.get()) loading->SetActive(true);
 }
 
 void YoutubeSlot::InitEvent() {
@@ -42,13 +56,8 @@ void YoutubeSlot::Init(const YoutubeManager::VideoData& data) {
   isLoaded = false;
   if (loadRoutine.IsRunning()) StopRoutine(loadRoutine);
   loadRoutine = {};
-  if (auto* thumb = img_thumbnail.get()) {
-    thumb->gameObject().SetActive(false);
-    thumb->SetSprite({});
-  }
   // Every opening downloads the thumbnail again; the old picture is not kept meanwhile.
-  thumbnail_.Release();
-  if (auto* loading = loading_mc.get()) loading->SetActive(true);
+  ReleaseThumbnail();
 }
 
 void YoutubeSlot::Show() {
@@ -61,18 +70,30 @@ engine::Routine YoutubeSlot::LoadImageRoutine() {
   if (!videoData) co_return;
   auto* http = engine().Service<engine::HttpClient>();
   if (!http) co_return;
+  // Decoded no larger than the slot shows it, however large the server sends it.
+  const auto* bg = img_bg.get() ? img_bg->GetComponent<engine::RectTransform>() : nullptr;
+  const engine::Vec2 shown = bg ? bg->size() : engine::Vec2{};
+  const engine::ImageFit fit{static_cast<int>(std::ceil(shown.x)),
+                             static_cast<int>(std::ceil(shown.y))};
   // Stopping the routine (a new Init, the window closing) stops the download with it.
-  const engine::WebRequestScope scope(http->GetImage(videoData->GetThumbnail()));
+  const engine::WebRequestScope scope(http->GetImage(videoData->GetThumbnail(), fit));
   co_await engine::WaitForWebRequest(scope.request());
   engine::WebRequest& request = *scope.request();
-  // On failure the indicator stays until the next Init.
-  if (!request.Succeeded()) co_return;
+  // A picture that cannot come leaves the plain tile, not a spinner that never ends.
+  engine::GameObject* loading = loading_mc.get();
+  if (!request.Succeeded()) {
+    if (loading) loading->SetActive(false);
+    co_return;
+  }
   engine::Image* thumb = img_thumbnail.get();
   if (!thumb) co_return;
   thumbnail_ = engine::Picture::Make(engine(), request.TakeImage());
-  if (!thumbnail_) co_return;
+  if (!thumbnail_) {
+    if (loading) loading->SetActive(false);
+    co_return;
+  }
   auto* rect = thumb->GetComponent<engine::RectTransform>();
-  const auto* bg = img_bg.get() ? img_bg->GetComponent<engine::RectTransform>() : nullptr;
+  bg = img_bg.get() ? img_bg->GetComponent<engine::RectTransform>() : nullptr;
   if (rect && bg) {
     const engine::Vec2 size = bg->size();
     rect->SetSizeWithCurrentAnchors(engine::Axis::Horizontal, size.x);
@@ -80,7 +101,7 @@ engine::Routine YoutubeSlot::LoadImageRoutine() {
   }
   thumb->SetSprite(thumbnail_.source());
   thumb->gameObject().SetActive(true);
-  if (auto* loading = loading_mc.get()) loading->SetActive(false);
+  if (loading) loading->SetActive(false);
   isLoaded = true;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/flow/routine.h"
-#include "engine/net/picture_store.h"
+#include "engine/gfx/picture_store.h"
 #include "game/services/youtube_manager.h"
 
 namespace engine {
@@ -47,6 +47,8 @@ class YoutubeSlot : public engine::Component {
   void InitEvent();
   void RemoveEvent();
   void OnButtonClick();
+  // Back to the loading indicator, the picture let go.
+  void ReleaseThumbnail();
   engine::Routine LoadImageRoutine();
 
   engine::Picture thumbnail_;        // what img_thumbnail shows

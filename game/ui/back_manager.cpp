@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/input.h"
+#include "engine/core/service_lookup.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 
 namespace game {
 

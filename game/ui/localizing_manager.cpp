@@ -1,12 +1,14 @@
 #include "game/ui/localizing_manager.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/io/device_locale.h"
+#include "engine/ui/text_lookup.h"
 #include "game/ui/csv_parser.h"
 
 namespace game {
@@ -76,15 +78,23 @@ void LocalizingManager::Init() {
 }
 
 std::string LocalizingManager::GetStr(const std::string& key) {
+  return Find(key).value_or(key);
+}
+
+std::optional<std::string> LocalizingManager::Find(const std::string& key) {
   Init();
-  if (key.empty()) return key;
+  if (key.empty()) return std::nullopt;
   const auto row = cache.find(key);
-  if (row == cache.end()) return key;
+  if (row == cache.end()) return std::nullopt;
   if (auto text = row->second.find(currentLanguageCode); text != row->second.end())
     return text->second;
   if (auto text = row->second.find(defaultLanguageCode); text != row->second.end())
     return text->second;
-  return key;
+  return std::nullopt;
+}
+
+void LocalizingManager::ProvideTextLookup(engine::Engine& engine) {
+  engine.Provide(std::make_shared<engine::TextLookup>(&LocalizingManager::Find));
 }
 
 const std::string& LocalizingManager::GetCurrentLanguage() {

@@ -11,10 +11,15 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/event.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace game {
 
@@ -28,6 +33,11 @@ class LocalizingManager {
   // The text of `key` in the current language, even an empty one; else its English text; else
   // `key` itself (also for an empty key and while the table cannot be loaded).
   static std::string GetStr(const std::string& key);
+  // As GetStr, but nullopt where GetStr falls back to the key itself.
+  static std::optional<std::string> Find(const std::string& key);
+  // Makes the table the engine's TextLookup, so the engine's own screens (the ad card, the
+  // consent form, the share toast) speak the player's language too.
+  static void ProvideTextLookup(engine::Engine& engine);
   // "en" until the table has loaded, then the device's language code.
   static const std::string& GetCurrentLanguage();
 

@@ -5,13 +5,13 @@
 #include "engine/anim/animation_player.h"
 #include "engine/core/engine.h"
 #include "engine/core/part_lookup.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/fade_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/app/game_scene_manager.h"
-#include "game/app/platform.h"
 #include "game/pet/animation_event_handler.h"
 #include "game/services/ad_mob_manager.h"
 #include "game/services/firebase_analytics_manager.h"
@@ -101,6 +101,13 @@ void PopupEnding::Display() {
   if (engine::AnimationPlayer* player = mc_ending.get()) player->Play("start");
   SetActive(btn_surprise, false);
   SetActive(btn_nothanks, false);
+  SetSkipFocusable(false);
+}
+
+void PopupEnding::SetSkipFocusable(bool focusable) {
+  // The screen-wide skip button only does something while the credits roll; the keyboard
+  // passes it over the rest of the time.
+  if (engine::Button* b = btn.get()) b->focusable = focusable;
 }
 
 void PopupEnding::OnFinish(const std::string& stateName) {
@@ -115,6 +122,7 @@ void PopupEnding::OnFinish(const std::string& stateName) {
 
 void PopupEnding::StartClosingCredits() {
   state = CREDITS;
+  SetSkipFocusable(true);
   Platform<engine::PreferenceStore>().SetInt(SHOW_ENDING_KEY, 1);
   engine::FadeGroup* group = closingCredits.get();
   if (!group) return;
@@ -140,6 +148,7 @@ void PopupEnding::OnClickBtn() {
 
 void PopupEnding::StopClosingCredits() {
   state = CREDITS_OUT;
+  SetSkipFocusable(false);
   const auto playSkip = [self = ref<PopupEnding>()] {
     PopupEnding* popup = self.get();
     if (!popup || popup->state != CREDITS_OUT) return;

@@ -86,6 +86,8 @@ class PopupEnding : public PopupBase {
   void Display();
   void StartClosingCredits();
   void StopClosingCredits();
+  // Whether the keyboard can reach the screen-wide skip button.
+  void SetSkipFocusable(bool focusable);
   static engine::Task<> DisplayUIAsync(engine::Ref<PopupEnding> self,
                                        engine::CancellationToken token);
   static engine::Task<> ToTitleAsnyc(engine::Ref<PopupEnding> self);

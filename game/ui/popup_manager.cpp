@@ -1,8 +1,8 @@
 #include "game/ui/popup_manager.h"
 
+#include "engine/core/service_lookup.h"
 #include "engine/io/resources.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 #include "game/ui/back_manager.h"
 #include "game/ui/popup_base.h"
 

@@ -3,10 +3,10 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/sound_player.h"
+#include "engine/core/service_lookup.h"
 #include "engine/io/preference_store.h"
 #include "engine/io/resources.h"
 #include "game/app/kept_instance.h"
-#include "game/app/platform.h"
 
 namespace game {
 

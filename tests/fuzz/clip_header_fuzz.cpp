@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/audio/clip_header_fuzz.h"
+#include "tests/fuzz/inputs/clip_header_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return engine::FuzzClipHeaderInput(data, size);

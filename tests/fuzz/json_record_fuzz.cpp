@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/io/json_record_fuzz.h"
+#include "tests/fuzz/inputs/json_record_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return engine::FuzzJsonRecordInput(data, size);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/io/preference_store_fuzz.h"
+#include "tests/fuzz/inputs/preference_store_input.h"
 
 namespace {
 

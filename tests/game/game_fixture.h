@@ -30,9 +30,7 @@ class GameTest : public ::testing::Test {
     dataDir = std::filesystem::temp_directory_path() /
               ("bk-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(dataDir);
-    prefs = std::make_shared<engine::PreferenceStore>(dataDir);
-    prefs->Load();
-    engine.Provide(prefs);
+    prefs = engine::PreferenceStore::Install(engine, dataDir);
     engine.Provide(std::make_shared<engine::Random>(1234));
     analytics = std::make_shared<engine::LocalAnalytics>(
         "", engine.time(),

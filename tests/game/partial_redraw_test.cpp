@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/backend/headless/offscreen_target.h"
 #include "engine/backend/host.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/io/component_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/build_settings.h"
-#include "game/app/game_components.h"
 #include "game/app/game_data_manager.h"
+#include "game/game_components.h"
 #include "game/services/firebase_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PartialRedraw,
                                            Playthrough{"game_reveal.txt", "SceneGame"},
                                            Playthrough{"game_feed_wash.txt", "SceneGame"},
                                            Playthrough{"game_ball.txt", "SceneGame"},
+                                           Playthrough{"ads_banner.txt", ""},
                                            Playthrough{"sandbox.txt", "SceneSandbox"}),
                          [](const auto& info) {
                            std::string name = info.param.script;

@@ -12,7 +12,7 @@
 #include "engine/core/input.h"
 #include "engine/io/resources.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/game_components.h"
+#include "game/game_components.h"
 #include "game/ui/sound_manager.h"
 #include "game_fixture.h"
 
@@ -27,6 +27,7 @@ class SceneTest : public GameTest {
     const engine::EngineServices services = engine::InstallEngineServices(
         engine, assetRoot, std::make_unique<engine::SilentAudioBackend>());
     RegisterGameComponents(*services.registry);
+    LocalizingManager::ProvideTextLookup(engine);
     resources = services.resources;
     ui = services.ui;
   }

@@ -1,4 +1,4 @@
-#include "game/app/splash_screen.h"
+#include "game/splash_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,17 @@ class SplashTest : public testing::SceneTest {
     return o && o->activeInHierarchy();
   }
   float Fill() { return Find("progress/bar/maskgroup/mask")->localScale.x; }
+  // From the start to the next scene, the seconds the bar was up (at most ten).
+  double BarSeconds() {
+    Start();
+    if (SecondsUntilProgress() <= 0) return -1;
+    int frames = 0;
+    while (engine.activeSceneName() == "SceneSplash" && frames < 600) {
+      Frame();
+      ++frames;
+    }
+    return frames / 60.0;
+  }
   // Frames until the progress group shows, in seconds.
   double SecondsUntilProgress(int limitFrames = 600) {
     for (int i = 1; i <= limitFrames; ++i) {
@@ -90,14 +101,17 @@ TEST_F(SplashTest, ReadyAppOpenAdEndsTheBarWithinAboutSixTenths) {
   auto sdk = std::make_shared<testing::FakeAdsSdk>();
   sdk->answerAtOnce = true;
   engine.Provide<engine::AdsSdk>(sdk);
-  Start();
-  ASSERT_GT(SecondsUntilProgress(), 0);
-  int frames = 0;
-  while (engine.activeSceneName() == "SceneSplash" && frames < 600) {
-    Frame();
-    ++frames;
-  }
-  EXPECT_LE(frames / 60.0, 0.75);
+  const double seconds = BarSeconds();
+  EXPECT_GT(seconds, 0);
+  EXPECT_LE(seconds, 0.75);
+}
+
+// --ads=off: no ad will come, so the bar runs its ad-ready path from the start.
+TEST_F(SplashTest, AdsSwitchedOffEndTheBarWithinAboutSixTenths) {
+  AdMobManager::GetInstance().Disable();
+  const double seconds = BarSeconds();
+  EXPECT_GT(seconds, 0.4);
+  EXPECT_LE(seconds, 0.75);
 }
 
 // A start-up scene replaced while it runs must end its sequence quietly: had it gone on, it

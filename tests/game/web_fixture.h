@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../engine/net/web_test_server.h"
-#include "engine/backend/sdl/sdl_image_decoder.h"
+#include "engine/backend/sdl/picture_decoder.h"
+#include "engine/gfx/picture_store.h"
 #include "engine/net/http_client.h"
 #include "engine/net/link_opener.h"
-#include "engine/net/picture_store.h"
 #include "game/app/build_settings.h"
 #include "game/services/cross_promotion_manager.h"
 #include "game/services/youtube_manager.h"
@@ -33,9 +33,11 @@ class WebTest : public SceneTest {
     engine::HttpOptions options;
     options.caBundle = server.ca;
     options.timeoutMs = timeoutMs;
+    // The network keeps the wall clock here, not the frames (no settling): an answer may come
+    // some frames after it was asked for, as in a window.
     options.pollWaitMs = 5;
     http =
-        &engine::HttpClient::Install(engine, options, std::make_shared<engine::SdlImageDecoder>());
+        &engine::HttpClient::Install(engine, options, std::make_shared<engine::PictureDecoder>());
     auto settings = BuildSettings::Load(BK_SOURCE_ASSETS "/Settings/build.json");
     if (settings) {
       settings->serverAddress = server.base;

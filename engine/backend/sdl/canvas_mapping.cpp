@@ -5,19 +5,21 @@
 
 namespace engine {
 
-CanvasMapping CanvasMapping::Fit(int outputWidth, int outputHeight) {
+CanvasMapping CanvasMapping::Fit(int outputWidth, int outputHeight, Rect shown) {
   CanvasMapping m;
   m.outputWidth = std::max(outputWidth, 1);
   m.outputHeight = std::max(outputHeight, 1);
-  m.scale = std::min(static_cast<float>(m.outputWidth) / kCanvasWidth,
-                     static_cast<float>(m.outputHeight) / kCanvasHeight);
+  if (!(shown.w > 0) || !(shown.h > 0)) shown = kWholeCanvas;
+  m.shown = shown;
+  m.scale = std::min(static_cast<float>(m.outputWidth) / shown.w,
+                     static_cast<float>(m.outputHeight) / shown.h);
   // Whole-pixel offsets keep the bars' edges crisp and text on pixel boundaries. The side that
   // fits exactly can come out a hair negative in floats, which must not floor to -1.
   const auto offset = [](int output, float canvas) {
     return std::max(std::floor((static_cast<float>(output) - canvas) / 2 + 1e-3f), 0.0f);
   };
-  m.offsetX = offset(m.outputWidth, kCanvasWidth * m.scale);
-  m.offsetY = offset(m.outputHeight, kCanvasHeight * m.scale);
+  m.offsetX = offset(m.outputWidth, shown.w * m.scale);
+  m.offsetY = offset(m.outputHeight, shown.h * m.scale);
   return m;
 }
 

@@ -38,7 +38,58 @@ Vec2 FingerPixel(float x, float y, const PointerSpace& space) {
           y * static_cast<float>(space.mapping.outputHeight)};
 }
 
+InputEvent KeyEvent(InputEvent::Type type, std::string name) {
+  InputEvent e;
+  e.type = type;
+  e.text = std::move(name);
+  return e;
+}
+
+// A gamepad drives the same focus as the keyboard: its d-pad is the arrow keys, A is Return and
+// B the back key. Other buttons have no use in the game.
+const char* PadButtonKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "right";
+    case SDL_CONTROLLER_BUTTON_A:
+      return "return";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "escape";
+    default:
+      return nullptr;
+  }
+}
+
+// A push counts past 60 % of the stick's travel and ends below 30 %, so a stick resting near
+// the threshold does not chatter.
+constexpr float kStickPress = 0.6f;
+constexpr float kStickRelease = 0.3f;
+
 }  // namespace
+
+void EventTranslator::StickAxis(int axis, float value, std::vector<InputEvent>& out) {
+  int& held = stick_[axis];
+  int now = held;
+  if (value >= kStickPress) {
+    now = 1;
+  } else if (value <= -kStickPress) {
+    now = -1;
+  } else if (value > -kStickRelease && value < kStickRelease) {
+    now = 0;
+  }
+  if (now == held) return;
+  // SDL's y axis points down, as the screen's does.
+  const char* names[2][2] = {{"left", "right"}, {"up", "down"}};
+  if (held != 0) out.push_back(KeyEvent(InputEvent::Type::KeyUp, names[axis][held > 0]));
+  if (now != 0) out.push_back(KeyEvent(InputEvent::Type::KeyDown, names[axis][now > 0]));
+  held = now;
+}
 
 void EventTranslator::SetFocus(bool focused, std::vector<InputEvent>& out) {
   if (focused == focused_) return;
@@ -146,6 +197,8 @@ void EventTranslator::Translate(const SDL_Event& event, const PointerSpace& spac
       }
       std::string name = KeyName(event.key.keysym.sym);
       if (name.empty()) break;
+      // Shift+Tab steps the focus backwards; elsewhere Shift only changes what is typed.
+      if ((mod & KMOD_SHIFT) != 0 && name == "tab") name = "shift+tab";
       // A key held with Ctrl, Alt or the system key is a shortcut, not the plain key: Ctrl+M
       // must not mute, nor Alt+1 reveal the room.
       if ((mod & KMOD_GUI) != 0) name = "super+" + name;
@@ -158,6 +211,25 @@ void EventTranslator::Translate(const SDL_Event& event, const PointerSpace& spac
       out.push_back(std::move(e));
       break;
     }
+    case SDL_KEYUP: {
+      std::string name = KeyName(event.key.keysym.sym);
+      if (!name.empty()) out.push_back(KeyEvent(Type::KeyUp, std::move(name)));
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const char* key = PadButtonKey(event.cbutton.button)) {
+        out.push_back(
+            KeyEvent(event.type == SDL_CONTROLLERBUTTONDOWN ? Type::KeyDown : Type::KeyUp, key));
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+          event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        StickAxis(event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1,
+                  static_cast<float>(event.caxis.value) / 32767.0f, out);
+      }
+      break;
     case SDL_TEXTINPUT: {
       InputEvent e;
       e.type = Type::TextInput;

@@ -34,7 +34,12 @@ class EventTranslator {
  private:
   void SetFocus(bool focused, std::vector<InputEvent>& out);
 
+  // The gamepad's left stick as a d-pad: the direction it is pushed in now, per stick axis
+  // (-1, 0, +1), so that each push is one press and one release.
+  void StickAxis(int axis, float value, std::vector<InputEvent>& out);
+
   bool focused_ = true;
+  int stick_[2] = {0, 0};  // x, y
   bool minimised_ = false;
   bool mouseDown_ = false;
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> our pointer number

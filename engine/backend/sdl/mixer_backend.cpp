@@ -16,9 +16,8 @@ constexpr int kInitialChannels = 16;
 constexpr int kChannelBits = 16;
 constexpr int kMaxChannels = 1 << 12;
 
-int MixerVolume(float volume) {
-  const float v = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-  return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+float ClampVolume(float volume) {
+  return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 int ChannelOf(VoiceId voice) {
@@ -35,7 +34,10 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open() {
   // Without the Vorbis decoder loaded up front the first OGG clip would pay for it.
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
     std::fprintf(stderr, "audio: no OGG support in SDL_mixer (%s)\n", Mix_GetError());
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // Exactly this format, which SDL converts for the sound card: the gain and the limiter work on
+  // floats. Clips decode to the device's format, and in floats, mono, at their own rate they
+  // take half the memory of 16-bit stereo at 44.1 kHz.
+  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 1, 512, nullptr, 0) != 0) {
     std::fprintf(stderr, "audio: cannot open the sound device (%s); playing silently\n",
                  Mix_GetError());
     Mix_Quit();
@@ -56,13 +58,18 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open() {
 }
 
 SdlMixerBackend::SdlMixerBackend(int frequency, int channels, int bytesPerSample)
-    : frequency_(frequency), bytesPerFrame_(channels * bytesPerSample) {
+    : frequency_(frequency),
+      bytesPerFrame_(channels * bytesPerSample),
+      limiter_(kHeadroom, kCeiling, kLimiterReleaseSeconds * static_cast<float>(frequency)) {
   channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
+  GrowGains();
+  Mix_SetPostMix(&SdlMixerBackend::LimitMix, &limiter_);
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
   // Chunks may only be freed once no channel plays them.
   Mix_HaltChannel(-1);
+  Mix_SetPostMix(nullptr, nullptr);
   for (Clip& clip : clips_)
     Mix_FreeChunk(clip.chunk);
   Mix_CloseAudio();
@@ -97,6 +104,27 @@ const SdlMixerBackend::Channel* SdlMixerBackend::Find(VoiceId voice) const {
   return &channels_[index];
 }
 
+void SdlMixerBackend::GrowGains() {
+  const float fadeSamples = kVolumeFadeSeconds * static_cast<float>(frequency_);
+  while (gains_.size() < channels_.size()) {
+    gains_.push_back(std::make_unique<Gain>());
+    gains_.back()->ramp.SetSpeed(fadeSamples);
+  }
+}
+
+void SdlMixerBackend::ApplyGain(int, void* stream, int length, void* gain) {
+  auto* g = static_cast<Gain*>(gain);
+  const float target = g->target.load(std::memory_order_relaxed);
+  if (g->snap.exchange(false, std::memory_order_acquire)) g->ramp.Snap(target);
+  g->ramp.Apply(static_cast<float*>(stream), static_cast<std::size_t>(length) / sizeof(float),
+                target);
+}
+
+void SdlMixerBackend::LimitMix(void* limiter, Uint8* stream, int length) {
+  static_cast<PeakLimiter*>(limiter)->Apply(reinterpret_cast<float*>(stream),
+                                            static_cast<std::size_t>(length) / sizeof(float));
+}
+
 int SdlMixerBackend::FreeChannel() {
   for (std::size_t i = 0; i < channels_.size(); ++i) {
     if (channels_[i].voice == kNoVoice && !Mix_Playing(static_cast<int>(i)))
@@ -106,6 +134,7 @@ int SdlMixerBackend::FreeChannel() {
   if (wanted <= ChannelCount()) return -1;
   const int first = ChannelCount();
   channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(wanted)));
+  GrowGains();
   return ChannelCount() > first ? first : -1;
 }
 
@@ -119,7 +148,15 @@ VoiceId SdlMixerBackend::Play(ClipId clip, float volume, bool loop) {
     std::fprintf(stderr, "audio: no free mixer channel\n");
     return kNoVoice;
   }
-  Mix_Volume(channel, MixerVolume(volume));
+  // The volume is ours to apply, gliding; the channel itself plays at full volume. A failed
+  // start before may have left our gain registered: never twice.
+  Mix_Volume(channel, MIX_MAX_VOLUME);
+  Gain& gain = *gains_[static_cast<std::size_t>(channel)];
+  gain.target.store(ClampVolume(volume), std::memory_order_relaxed);
+  gain.snap.store(true, std::memory_order_release);
+  Mix_UnregisterEffect(channel, &SdlMixerBackend::ApplyGain);
+  // Registered before the play: SDL_mixer drops a channel's effects when its sound ends.
+  Mix_RegisterEffect(channel, &SdlMixerBackend::ApplyGain, nullptr, &gain);
   // Mix_PlayChannel answers a channel it does not have with that same number and plays
   // nothing, so only a channel we know is allocated is asked for.
   const int played =
@@ -176,7 +213,9 @@ void SdlMixerBackend::ResumeAll() {
 }
 
 void SdlMixerBackend::SetVolume(VoiceId voice, float volume) {
-  if (Find(voice)) Mix_Volume(ChannelOf(voice), MixerVolume(volume));
+  if (!Find(voice)) return;
+  gains_[static_cast<std::size_t>(ChannelOf(voice))]->target.store(ClampVolume(volume),
+                                                                   std::memory_order_relaxed);
 }
 
 bool SdlMixerBackend::IsPlaying(VoiceId voice) const {

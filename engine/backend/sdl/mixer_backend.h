@@ -11,14 +11,22 @@
 //
 // Positions are counted from the seconds given to Advance (SDL_mixer cannot report them), so
 // they run a frame behind what is heard. Main thread only.
+//
+// The mix is made in floating point, so voices add up without clipping, and a limiter over the
+// sum keeps it under full scale: a fixed headroom gain first, then a peak limiter for the rare
+// moment when loud voices meet (the music, a chick's peep and a door knock at once). Volumes
+// glide over kVolumeFadeSeconds on the audio thread, so muting and unmuting fade instead of
+// stepping; a voice starts at its volume at once.
 #pragma once
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/mix_dsp.h"
 
 namespace engine {
 
@@ -51,10 +59,25 @@ class SdlMixerBackend final : public AudioBackend {
   // Mixer channels allocated so far; grows when every channel is busy.
   int ChannelCount() const { return static_cast<int>(channels_.size()); }
 
+  // The device: the clips' own rate and one channel (the game's sounds are not placed).
+  static constexpr int kFrequency = 22050;
+  static constexpr float kVolumeFadeSeconds = 0.04f;
+  // The mix is scaled by kHeadroom, and the limiter keeps it within kCeiling of full scale.
+  static constexpr float kHeadroom = 0.6f;
+  static constexpr float kCeiling = 0.9f;
+  static constexpr float kLimiterReleaseSeconds = 0.08f;
+
  private:
   struct Clip {
     Mix_Chunk* chunk = nullptr;
     double seconds = 0;
+  };
+  // A channel's volume as the audio thread applies it: the main thread sets `target` (and asks
+  // for a jump with `snap` when a voice starts); the ramp is the audio thread's alone.
+  struct Gain {
+    std::atomic<float> target{0};
+    std::atomic<bool> snap{false};
+    GainRamp ramp;
   };
   struct Channel {
     VoiceId voice = kNoVoice;  // the voice on this channel now, kNoVoice when free
@@ -73,11 +96,19 @@ class SdlMixerBackend final : public AudioBackend {
   // A channel with no voice of ours and nothing sounding, allocating more when all are busy;
   // -1 when the mixer refuses.
   int FreeChannel();
+  // Keeps one Gain per mixer channel; their addresses never change.
+  void GrowGains();
+
+  // SDL_mixer's callbacks, on the audio thread.
+  static void ApplyGain(int channel, void* stream, int length, void* gain);
+  static void LimitMix(void* limiter, Uint8* stream, int length);
 
   int frequency_;
   int bytesPerFrame_;
   std::vector<Clip> clips_;  // by ClipId
   std::vector<Channel> channels_;
+  std::vector<std::unique_ptr<Gain>> gains_;  // by channel
+  PeakLimiter limiter_;
   bool allPaused_ = false;
 };
 

@@ -138,7 +138,7 @@ constexpr long kRectCost = 48 * 48;
 
 bool SameMapping(const CanvasMapping& a, const CanvasMapping& b) {
   return a.outputWidth == b.outputWidth && a.outputHeight == b.outputHeight && a.scale == b.scale &&
-         a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+         a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.shown == b.shown;
 }
 
 SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
@@ -240,7 +240,7 @@ const CanvasMapping& SdlRenderer::UpdateMapping() {
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  mapping_ = CanvasMapping::Fit(w, h);
+  mapping_ = CanvasMapping::Fit(w, h, mapping_.shown);
   return mapping_;
 }
 
@@ -507,6 +507,7 @@ void SdlRenderer::EndTarget() {
 
 void SdlRenderer::Draw(const DrawList& list) {
   ++frame_;
+  mapping_.shown = list.shown;
   UpdateMapping();
   textures_.BeginFrame();
   texts_.BeginFrame();

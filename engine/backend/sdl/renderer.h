@@ -1,5 +1,6 @@
 // Draws a DrawList with an SDL_Renderer: the same code for the window (GPU or software) and for
-// headless runs (software into memory). The 640x1136 canvas is letterboxed into the output:
+// headless runs (software into memory). The list's shown area (the 640x1136 canvas, with
+// the banner's strip below it while one shows) is letterboxed into the output:
 // uniform scale, centred, black bars, nothing drawn over the bars.
 //
 // Only what changed is drawn again. The previous frame is kept (the software renderer's surface

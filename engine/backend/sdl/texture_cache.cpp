@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/gfx/picture_store.h"
 #include "engine/io/xml_check.h"
-#include "engine/net/picture_store.h"
 
 namespace engine {
 

@@ -267,7 +267,47 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
   self->description_ = description;
   self->sdlRenderer_ = renderer;
   self->renderer_ = std::make_unique<SdlRenderer>(renderer, options.artRoot, options.fontPath);
+  if (!options.iconSource.empty()) self->SetIcon(options.iconSource);
   return self;
+}
+
+void SdlWindow::SetIcon(const std::string& source) {
+  // The cache keeps the raster; SDL copies the pixels it needs for the window manager.
+  if (SDL_Surface* icon = renderer_->Textures().Picture(source, kIconSize, kIconSize)) {
+    SDL_SetWindowIcon(window_, icon);
+  }
+}
+
+void SdlWindow::Raise() {
+  if (Minimised()) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+bool ShowAlreadyOpenMessage(const std::string& title, const std::string& message) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
+                                  nullptr) == 0;
+}
+
+void SdlWindow::StartGamepads() {
+  gamepadsStarted_ = true;
+  // SDL reports every gamepad already plugged in as added once the subsystem is up.
+  gamepadSubsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!gamepadSubsystem_) std::fprintf(stderr, "input: no gamepad support (%s)\n", SDL_GetError());
+}
+
+void SdlWindow::OnGamepadEvent(const SDL_Event& event) {
+  if (event.type == SDL_CONTROLLERDEVICEADDED) {
+    if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
+      gamepads_.push_back(pad);
+    }
+  } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
+    const auto it = std::find(gamepads_.begin(), gamepads_.end(), pad);
+    if (pad != nullptr && it != gamepads_.end()) {
+      SDL_GameControllerClose(pad);
+      gamepads_.erase(it);
+    }
+  }
 }
 
 void SdlWindow::FitToDisplay() {
@@ -310,6 +350,9 @@ void SdlWindow::RefitOnceFrameIsKnown() {
 }
 
 SdlWindow::~SdlWindow() {
+  for (void* pad : gamepads_)
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (gamepadSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   renderer_.reset();
   if (sdlRenderer_ != nullptr) SDL_DestroyRenderer(sdlRenderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -334,7 +377,13 @@ std::vector<InputEvent> SdlWindow::PumpEvents() {
   SDL_Event event;
   PointerSpace space = Space();
   RefitOnceFrameIsKnown();
+  // Looking for gamepads scans the input devices, which the first frame need not wait for.
+  if (!gamepadsStarted_ && renderer_->HasDrawn()) StartGamepads();
   while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
+      OnGamepadEvent(event);
+      continue;
+    }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

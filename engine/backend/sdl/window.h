@@ -17,6 +17,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace engine {
 
@@ -53,7 +54,14 @@ struct WindowOptions {
   RendererChoice renderer = RendererChoice::Auto;
   std::string artRoot;   // folder holding the art, "<root>/<source>.svg"
   std::string fontPath;  // may be empty: see FindFontPath
+  // Art for the window's icon ("icon/bramblekin"), drawn at kIconSize pixels; empty for none.
+  std::string iconSource;
 };
+
+// Tells a player who started a second copy from a menu, where stderr goes nowhere, that the game
+// is already open: a message box with `title` and `message`. Returns false when no box could be
+// shown (no display). Needs no window of ours.
+bool ShowAlreadyOpenMessage(const std::string& title, const std::string& message);
 
 class SdlWindow {
  public:
@@ -90,11 +98,19 @@ class SdlWindow {
   SdlRenderer& Renderer() { return *renderer_; }
   SDL_Window* RawWindow() const { return window_; }
   PointerSpace Space() const;
+  // Brings the window to the front (a second copy of the game asked for it).
+  void Raise();
+
+  static constexpr int kIconSize = 64;
 
  private:
   SdlWindow() = default;
   void FitToDisplay();
   void RefitOnceFrameIsKnown();
+  void SetIcon(const std::string& source);
+  // Opens gamepads as they are plugged in (and those present when the subsystem starts).
+  void StartGamepads();
+  void OnGamepadEvent(const SDL_Event& event);
 
   static constexpr int kFrameChecks = 60;  // frames to wait for the window manager's frame
 
@@ -113,6 +129,9 @@ class SdlWindow {
   int fittedWidth_ = 0;  // the size the fit chose, to tell a player's resize from it
   int fittedHeight_ = 0;
   std::string description_;
+  bool gamepadsStarted_ = false;  // tried, whether or not it worked
+  bool gamepadSubsystem_ = false;
+  std::vector<void*> gamepads_;  // SDL_GameController*, open while plugged in
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -85,6 +86,19 @@ EM_JS(void, BkFetchDrop, (int id), {
 });
 // clang-format on
 
+constexpr std::string_view kHttps = "https://";
+
+// Enough of the address for a log line: scheme, host and path, never the query.
+std::string Shown(const std::string& url) {
+  const auto end = url.find_first_of("?#");
+  std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
+  }
+  return shown;
+}
+
 std::string Copied(int id) {
   std::string bytes(static_cast<std::size_t>(BkFetchSize(id)) + 1, '\0');
   BkFetchCopy(id, bytes.data());
@@ -94,9 +108,22 @@ std::string Copied(int id) {
 
 }  // namespace
 
+bool IsHttpsUrl(std::string_view url) {
+  if (url.size() <= kHttps.size()) return false;
+  for (std::size_t i = 0; i < kHttps.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
+  }
+  if (url[kHttps.size()] == '/') return false;  // no host
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+
 struct HttpClient::Transfer {
   std::shared_ptr<WebRequest> request;
   int id = 0;  // in the page's table of fetches; 0 once dropped
+  ImageFit fit;
 };
 
 HttpClient::HttpClient(HttpOptions options, std::shared_ptr<const ImageDecoder> decoder)
@@ -121,21 +148,21 @@ HttpClient& HttpClient::Install(Engine& engine, HttpOptions options,
 }
 
 std::shared_ptr<WebRequest> HttpClient::GetText(std::string url) {
-  return Start(WebRequest::Kind::Text, std::move(url));
+  return Start(WebRequest::Kind::Text, std::move(url), {});
 }
 
-std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url) {
-  return Start(WebRequest::Kind::Image, std::move(url));
+std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url, ImageFit fit) {
+  return Start(WebRequest::Kind::Image, std::move(url), fit);
 }
 
 void HttpClient::Fail(WebRequest& request, const std::string& why) {
   request.status_ = WebRequest::Status::Failed;
   request.error_ = why;
-  std::fprintf(stderr, "net: GET %s failed: %s\n", ShownAddress(request.url()).c_str(),
-               why.c_str());
+  std::fprintf(stderr, "net: GET %s failed: %s\n", Shown(request.url()).c_str(), why.c_str());
 }
 
-std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url) {
+std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url,
+                                              ImageFit fit) {
   auto request = std::make_shared<WebRequest>(kind, std::move(url));
   if (!IsHttpsUrl(request->url())) {
     Fail(*request, "only https addresses are fetched");
@@ -148,6 +175,7 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   }
   auto t = std::make_unique<Transfer>();
   t->request = request;
+  t->fit = fit;
   t->id = BkFetchStart(request->url().c_str(), static_cast<int>(options_.timeoutMs),
                        static_cast<double>(options_.maxBytes));
   transfers_.push_back(std::move(t));
@@ -186,10 +214,14 @@ void HttpClient::Finish(Transfer& t, int state) {
     request.status_ = WebRequest::Status::Succeeded;
     return;
   }
-  if (!decoder_) return Fail(request, "no picture decoder");
-  std::string decodeError;
-  auto image = decoder_->Decode(bytes, options_.imageLimits, decodeError);
-  if (!image) return Fail(request, decodeError.empty() ? "unreadable picture" : decodeError);
+  auto job = std::make_shared<DecodeThread::Job>();
+  job->bytes = std::move(bytes);
+  job->limits = options_.imageLimits;
+  job->fit = t.fit;
+  decoder_.Push(job);
+  decoder_.Collect(true);
+  auto& image = job->image;
+  if (!image) return Fail(request, job->error.empty() ? "unreadable picture" : job->error);
   request.image_ = std::move(*image);
   request.status_ = WebRequest::Status::Succeeded;
 }

@@ -68,6 +68,22 @@ TEST(CanvasMapping, RectsMapToWholePixelsAndShareEdges) {
   EXPECT_EQ(left.x + left.w, right.x);
 }
 
+TEST(CanvasMapping, AStripBelowTheCanvasIsFittedWithItAndTakesTheBottomPixels) {
+  const CanvasMapping m = CanvasMapping::Fit(640, 1136, {0, -100, 640, 1236});
+  EXPECT_NEAR(m.scale, 1136.0f / 1236, 1e-5f);
+  EXPECT_EQ(m.offsetX, 25);
+  EXPECT_EQ(m.offsetY, 0);
+  EXPECT_EQ(m.CanvasArea(), (PixelRect{25, 0, 588, 1136}));
+  // The canvas's bottom edge sits the strip's height above the output's.
+  EXPECT_NEAR(m.CanvasToPixel({0, 0}).y, 1136 - 100 * m.scale, 1e-3f);
+  EXPECT_NEAR(m.PixelToCanvas({320, 1135}).y, -100 + 1 / m.scale, 1e-3f);
+  const Vec2 back = m.PixelToCanvas(m.CanvasToPixel({17.5f, 1001.25f}));
+  EXPECT_NEAR(back.x, 17.5f, 1e-3f);
+  EXPECT_NEAR(back.y, 1001.25f, 1e-3f);
+  // Nothing shown at all is the canvas.
+  EXPECT_EQ(CanvasMapping::Fit(640, 1136, {0, 0, 0, 0}).shown, kWholeCanvas);
+}
+
 TEST(CanvasMapping, IntersectIsEmptyWhenApart) {
   EXPECT_EQ(Intersect({0, 0, 10, 10}, {5, 5, 10, 10}), (PixelRect{5, 5, 5, 5}));
   EXPECT_TRUE(Intersect({0, 0, 10, 10}, {20, 0, 10, 10}).Empty());

@@ -47,6 +47,27 @@ SDL_Event Key(SDL_Keycode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
   return e;
 }
 
+SDL_Event KeyUp(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e = Key(key, false, mod);
+  e.type = SDL_KEYUP;
+  return e;
+}
+
+SDL_Event Pad(Uint32 type, Uint8 button) {
+  SDL_Event e{};
+  e.type = type;
+  e.cbutton.button = button;
+  return e;
+}
+
+SDL_Event Stick(Uint8 axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis;
+  e.caxis.value = value;
+  return e;
+}
+
 SDL_Event Typed(const char* text) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
@@ -170,6 +191,35 @@ INSTANTIATE_TEST_SUITE_P(
                        {Type::KeyDown, {}, 0, "alt+1"},
                        {Type::KeyDown, {}, 0, "super+m"},
                        {Type::KeyDown, {}, 0, "ctrl+alt+x"}}},
+        TranslateCase{"ShiftTabStepsBackAndReleasesArePlain",
+                      {Key(SDLK_TAB, false, KMOD_LSHIFT), Key(SDLK_TAB),
+                       KeyUp(SDLK_TAB, KMOD_LSHIFT), KeyUp(SDLK_LEFT, KMOD_LCTRL)},
+                      {{Type::KeyDown, {}, 0, "shift+tab"},
+                       {Type::KeyDown, {}, 0, "tab"},
+                       {Type::KeyUp, {}, 0, "tab"},
+                       {Type::KeyUp, {}, 0, "left"}}},
+        TranslateCase{"GamepadIsArrowsReturnAndBack",
+                      {Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                       Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                       Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),
+                       Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B),
+                       Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X)},  // no use
+                      {{Type::KeyDown, {}, 0, "left"},
+                       {Type::KeyUp, {}, 0, "left"},
+                       {Type::KeyDown, {}, 0, "return"},
+                       {Type::KeyDown, {}, 0, "escape"}}},
+        TranslateCase{"StickPushesOnceWithoutChatter",
+                      {Stick(SDL_CONTROLLER_AXIS_LEFTX, 30000),
+                       Stick(SDL_CONTROLLER_AXIS_LEFTX, 15000),  // between the thresholds
+                       Stick(SDL_CONTROLLER_AXIS_LEFTX, 25000),
+                       Stick(SDL_CONTROLLER_AXIS_LEFTX, -30000),  // straight across
+                       Stick(SDL_CONTROLLER_AXIS_LEFTX, 0),
+                       Stick(SDL_CONTROLLER_AXIS_LEFTY, -30000)},  // SDL's y points down
+                      {{Type::KeyDown, {}, 0, "right"},
+                       {Type::KeyUp, {}, 0, "right"},
+                       {Type::KeyDown, {}, 0, "left"},
+                       {Type::KeyUp, {}, 0, "left"},
+                       {Type::KeyDown, {}, 0, "up"}}},
         TranslateCase{"CtrlQQuitsOnceWhileHeld",
                       {Key(SDLK_q, false, KMOD_LCTRL), Key(SDLK_q, true, KMOD_LCTRL),
                        Key(SDLK_q, false, KMOD_RCTRL)},

@@ -1,4 +1,4 @@
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/headless/offscreen_target.h"
+#include "engine/backend/sdl/offscreen_target.h"
 #include "engine/backend/sdl/renderer.h"
 
 namespace engine {

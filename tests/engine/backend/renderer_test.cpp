@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/backend/headless/offscreen_target.h"
-#include "engine/backend/sdl/bare_replay.h"
+#include "bench/bare_replay.h"
+#include "engine/backend/sdl/offscreen_target.h"
 
 namespace engine {
 namespace {

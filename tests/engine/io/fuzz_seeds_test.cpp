@@ -6,11 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/io/json_record_fuzz.h"
-#include "engine/io/preference_store_fuzz.h"
 #include "engine/io/scene_loader.h"
 #include "engine/io/xml_check.h"
 #include "tests/engine/io/io_test_support.h"
+#include "tests/fuzz/inputs/json_record_input.h"
+#include "tests/fuzz/inputs/preference_store_input.h"
+#include "tests/fuzz/inputs/scene_loader_input.h"
 
 namespace engine {
 namespace {

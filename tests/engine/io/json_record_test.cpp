@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/json_record_fuzz.h"
 #include "engine/io/utf8.h"
 #include "tests/engine/io/io_test_support.h"
+#include "tests/fuzz/inputs/json_record_input.h"
 
 // Records live in the game's namespaces, not in engine's.
 namespace shop {

@@ -13,6 +13,7 @@
 #include "engine/io/resources.h"
 #include "engine/io/scene_loader.h"
 #include "tests/engine/io/io_test_support.h"
+#include "tests/fuzz/inputs/scene_loader_input.h"
 
 namespace engine {
 namespace {
@@ -119,6 +120,39 @@ TEST_F(Loader, SceneWithNestedTemplatesBuildsBeforeAnyHookRuns) {
   ASSERT_NE(lid, nullptr);
   EXPECT_FALSE(lid->enabled());
   EXPECT_EQ(lid->text, "lid");
+}
+
+// A clone is the template built again with the original's name, active state and transform;
+// an inactive one runs no hook until it is switched on. Objects of the scene file itself have
+// no template to build.
+TEST_F(Loader, CloneBuildsTheOriginalsTemplateAgain) {
+  Resources resources(engine_, std::filesystem::path(BK_FIXTURES) / "loader/assets");
+  engine_.SetBuildList({"SceneTest"});
+  engine_.SetSceneBuilder(
+      [&](Engine& e, const std::string& name) { return resources.LoadScene(e, name); });
+  ASSERT_TRUE(engine_.LoadSceneNow("SceneTest"));
+  const GameObject* original = engine_.Find("SceneTest/ui/can1");
+  ASSERT_NE(original, nullptr);
+  GameObject* shelf = engine_.CreateObject("shelf");
+  g_hooks.clear();
+
+  GameObject* copy = resources.Clone(*original, shelf);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Path(), "shelf/can1");
+  EXPECT_FALSE(copy->activeSelf());
+  EXPECT_EQ(copy->localPosition, original->localPosition);
+  EXPECT_EQ(copy->localScale, original->localScale);
+  EXPECT_NE(copy->Find("lid"), nullptr);
+  EXPECT_TRUE(g_hooks.empty());
+  copy->SetActive(true);
+  ASSERT_FALSE(g_hooks.empty());
+  EXPECT_EQ(g_hooks.front(), "created probe shelf/can1 label=can needs=found");
+
+  const auto lines = StderrLinesOf(
+      [&] { EXPECT_EQ(resources.Clone(*engine_.Find("SceneTest/ui"), shelf), nullptr); });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"loader: cannot clone 'ui': not built from a template"}));
+  EXPECT_EQ(shelf->childCount(), 1u);
 }
 
 TEST_F(Loader, InstantiateAttachesUnderTheParentAsLastChild) {

@@ -1,19 +1,26 @@
 // Kills a process while it flushes: at random moments, at each system call of a flush from
-// every starting state, and with two writers on one folder. After each kill a fresh store must
-// read a whole state, the one before the flush or the new one, and lose no finished flush.
+// every starting state (there with a power cut too), and with two writers on one folder. After each
+// kill a fresh store must read a whole state, the one before the flush or the new one, and lose no
+// finished flush.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,67 @@ pid_t ForkChild(const std::function<void()>& body) {
   ::dup2(null, STDERR_FILENO);
   body();
   ::_exit(0);
+}
+
+// Power cuts. A kill leaves in the page cache what a power cut loses, so the table below also
+// cuts the power after each kill: a file whose data was never fsynced comes back empty, as
+// delayed allocation leaves it. Only file data is modelled, not the folder's entries. The
+// flushes run in killed children, so the record of what was synced lives in memory shared with
+// the parent, filled by the fsync below.
+struct SyncRecord {
+  std::atomic<int> count;
+  ino_t inodes[256];
+};
+SyncRecord* synced = nullptr;
+
+SyncRecord& Synced() {
+  if (!synced) {
+    void* shared = ::mmap(nullptr, sizeof(SyncRecord), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    synced = new (shared) SyncRecord{};
+  }
+  return *synced;
+}
+
+}  // namespace
+}  // namespace engine
+
+// Takes the place of the C library's fsync in this test program: records the file, then syncs.
+extern "C" int fsync(int fd) {
+  struct stat info {};
+  if (engine::synced && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const int at = engine::synced->count.fetch_add(1);
+    if (at < static_cast<int>(std::size(engine::synced->inodes)))
+      engine::synced->inodes[at] = info.st_ino;
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace engine {
+namespace {
+
+std::set<ino_t> InodesIn(const fs::path& folder) {
+  std::set<ino_t> inodes;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      inodes.insert(info.st_ino);
+  }
+  return inodes;
+}
+
+// Empties each file of `folder` that is neither in `durable` nor was fsynced since the record
+// was last cleared.
+void CutThePower(const fs::path& folder, const std::set<ino_t>& durable) {
+  const SyncRecord& record = Synced();
+  const int count = std::min<int>(record.count.load(), static_cast<int>(std::size(record.inodes)));
+  const std::set<ino_t> written(record.inodes, record.inodes + count);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!durable.contains(info.st_ino) && !written.contains(info.st_ino))
+      fs::resize_file(entry.path(), 0);
+  }
 }
 
 // Runs in the forked child: flushes states n, n+1, … and writes one byte to `ack_fd` after
@@ -165,9 +233,9 @@ TEST(PreferenceStore, KilledMidFlushAlwaysLeavesAWholeEarlierState) {
 // file into place.
 struct StartState {
   const char* name;
-  std::vector<std::pair<const char*, std::string>> files;
-  Source source;     // what Load reports
-  int n;             // and the state it loads
+  std::vector<std::pair<const char*, std::string>> files;  // then hard links: {"=name", "to"}
+  Source source;                                           // what Load reports
+  int n;                                                   // and the state it loads
   int backup_after;  // the backup's state after a finished flush, -1 for none
 };
 
@@ -194,6 +262,14 @@ std::vector<StartState> StartStates() {
        Source::kTemporary,
        5,
        -1},
+      // A kill between a flush's steps 2 and 3: the backup is the main file under a second name.
+      {"main and backup one file",
+       {{"prefs.json", StateText(2)},
+        {"=prefs.json", "prefs.json.bak"},
+        {"prefs.json.tmp-1-1-0", StateText(5)}},
+       Source::kMain,
+       2,
+       2},
       {"temporary file left behind beside both files",
        {{"prefs.json", StateText(2)},
         {"prefs.json.bak", StateText(1)},
@@ -208,6 +284,10 @@ std::vector<StartState> StartStates() {
 // own temporary file is the newest.
 void Prepare(const fs::path& folder, const StartState& state) {
   for (const auto& [name, text] : state.files) {
+    if (name[0] == '=') {
+      fs::create_hard_link(folder / (name + 1), folder / text);
+      continue;
+    }
     test::WriteFile(folder / name, text);
     fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
@@ -222,7 +302,7 @@ void FlushNewState(const fs::path& folder, std::function<void(std::string_view)>
   store.Flush();
 }
 
-TEST(PreferenceStore, KilledAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
+TEST(PreferenceStore, KilledOrPowerCutAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
   for (const StartState& state : StartStates()) {
     SCOPED_TRACE(state.name);
     // The calls this flush makes, recorded on a copy of the starting folder.
@@ -252,6 +332,9 @@ TEST(PreferenceStore, KilledAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
                           : std::string("not killed"));
       test::TempFolder dir;
       Prepare(dir.path(), state);
+      // What was there before is taken as on disk; of the rest, only what the flush synced.
+      const std::set<ino_t> durable = InodesIn(dir.path());
+      Synced().count = 0;
       const pid_t child = ForkChild([&] {
         std::size_t calls = 0;
         FlushNewState(dir.path(), [&](std::string_view) {
@@ -262,6 +345,8 @@ TEST(PreferenceStore, KilledAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_EQ(WIFSIGNALED(status), killed);
+      CutThePower(dir.path(), durable);
+      const std::vector<std::string> left_behind = TemporaryNames(dir.path());
 
       PreferenceStore store(dir.path());
       Source source{};
@@ -274,7 +359,7 @@ TEST(PreferenceStore, KilledAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
       if (!killed) {
         // A finished flush cleans up after itself and after the flushes cut short before it,
         // and keeps the state it replaced as the backup.
-        EXPECT_TRUE(TemporaryNames(dir.path()).empty());
+        EXPECT_TRUE(left_behind.empty()) << left_behind[0];
         fs::remove(dir / "prefs.json");
         PreferenceStore backup(dir.path());
         test::StderrLinesOf([&] {
@@ -282,6 +367,63 @@ TEST(PreferenceStore, KilledAtEachSystemCallOfAFlushLoadsTheOldStateOrTheNew) {
         });
         EXPECT_EQ(WholeStateIn(backup), state.backup_after) << "the backup";
       }
+    }
+  }
+}
+
+TEST(PreferenceStore, KilledOrPowerCutAtEachSystemCallOfAHeldFlushKeepsAWholeHeldState) {
+  // The main file cannot be read: each flush replaces the last held file with a new one.
+  const auto refuse = [](const fs::path& file) {
+    return file.filename() == "prefs.json" ? EACCES : 0;
+  };
+  const auto flush_held = [&](const fs::path& folder, int n,
+                              std::function<void(std::string_view)> step) {
+    PreferenceStore store(folder);
+    store.SetReadHookForTesting(refuse);
+    store.Load();
+    SetState(store, n);
+    store.SetStepHookForTesting(std::move(step));
+    store.Flush();
+  };
+  std::size_t steps = 0;
+  {
+    test::TempFolder rehearsal;
+    test::WriteFile(rehearsal / "prefs.json", StateText(1));
+    test::StderrLinesOf([&] {
+      flush_held(rehearsal.path(), 2, {});
+      flush_held(rehearsal.path(), kNew, [&](std::string_view) { ++steps; });
+    });
+  }
+  ASSERT_GE(steps, 5u);
+  for (std::size_t kill_at = 0; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed before step " + std::to_string(kill_at));
+    test::TempFolder dir;
+    test::WriteFile(dir / "prefs.json", StateText(1));
+    test::StderrLinesOf([&] { flush_held(dir.path(), 2, {}); });
+    const std::set<ino_t> durable = InodesIn(dir.path());
+    Synced().count = 0;
+    const pid_t child = ForkChild([&] {
+      std::size_t calls = 0;
+      flush_held(dir.path(), kNew, [&](std::string_view) {
+        if (calls++ == kill_at) ::raise(SIGKILL);
+      });
+    });
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    CutThePower(dir.path(), durable);
+
+    EXPECT_EQ(test::ReadFile(dir / "prefs.json"), StateText(1));
+    PreferenceStore store(dir.path());
+    store.SetReadHookForTesting(refuse);
+    Source source{};
+    test::StderrLinesOf([&] { source = store.Load(); });
+    EXPECT_EQ(source, Source::kHeld);
+    const int n = WholeStateIn(store);
+    EXPECT_TRUE(n == 2 || n == kNew) << n;
+    if (kill_at == steps) {
+      EXPECT_EQ(n, kNew);
+      EXPECT_EQ(test::NamesStartingWith(dir.path(), "prefs.json.held").size(), 1u);
     }
   }
 }

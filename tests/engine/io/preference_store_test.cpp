@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -280,7 +282,7 @@ TEST(PreferenceStore, DamagedFilesNeverReplaceEarlierOnes) {
   EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
 }
 
-TEST(PreferenceStore, MainThatCannotBeReadOrMovedLeavesTheBackupAlone) {
+TEST(PreferenceStore, MainThatIsAFolderLeavesTheBackupAlone) {
   TempFolder dir;
   fs::create_directories(dir / "prefs.json" / "inside");
   WriteFile(dir / "prefs.json.bak", kBackupState);
@@ -290,54 +292,189 @@ TEST(PreferenceStore, MainThatCannotBeReadOrMovedLeavesTheBackupAlone) {
   EXPECT_EQ(source, PreferenceStore::Source::kBackup);
 
   store.SetInt("n", 8);
-  EXPECT_EQ(StderrLinesOf([&] { EXPECT_FALSE(store.Flush()); }).size(), 1u);
+  EXPECT_TRUE(StderrLinesOf([&] { EXPECT_TRUE(store.Flush()); }).empty());
   EXPECT_EQ(ReadFile(dir / "prefs.json.bak"), kBackupState);
+  EXPECT_TRUE(fs::is_directory(dir / "prefs.json" / "inside"));
+  PreferenceStore reloaded(dir.path());
+  StderrLinesOf([&] { EXPECT_EQ(reloaded.Load(), PreferenceStore::Source::kHeld); });
+  EXPECT_EQ(reloaded.GetInt("n"), 8);
 }
 
-TEST(PreferenceStore, FailedFlushKeepsStateAndRetriesLater) {
+// A state file that exists but cannot be read may be the only copy of the player's state: it is
+// kept byte for byte, nothing is renamed over it, and saves go to held files until it can be
+// read again, when it loads as before.
+TEST(PreferenceStore, UnreadableFileIsNeverReplacedAndSavesGoBesideIt) {
+  using Source = PreferenceStore::Source;
   struct Case {
     const char* name;
-    void (*break_folder)(const fs::path&);
+    std::vector<std::pair<const char*, std::string>> files;
+    const char* unreadable;
+    Source readable_again;  // what loads once it can be read
   };
+  const std::string damaged = "{\"format\":1,\"ints\":{\"n\":";
   const Case cases[] = {
-      {"folder removed", [](const fs::path& f) { fs::remove_all(f); }},
-      {"folder replaced by a file",
-       [](const fs::path& f) {
-         fs::remove_all(f);
-         WriteFile(f, "not a folder");
-       }},
+      {"main only", {{"prefs.json", kValidState}}, "prefs.json", Source::kMain},
+      {"damaged main and a backup",
+       {{"prefs.json", damaged}, {"prefs.json.bak", kValidState}},
+       "prefs.json.bak",
+       Source::kBackup},
+      {"a complete temporary file only",
+       {{"prefs.json.tmp-1-1-0", kValidState}},
+       "prefs.json.tmp-1-1-0",
+       Source::kTemporary},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder dir;
-    const fs::path folder = dir / "data";
-    PreferenceStore store(folder);
-    store.Load();
-    store.SetInt("n", 1);
-    ASSERT_TRUE(store.Flush());
+    for (const int error : {EACCES, EIO}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::strerror(error));
+      TempFolder dir;
+      for (const auto& [name, text] : c.files)
+        WriteFile(dir / name, text);
+      const fs::path unreadable = dir / c.unreadable;
+      const auto refuse = [&](const fs::path& file) { return file == unreadable ? error : 0; };
 
-    c.break_folder(folder);
-    store.SetInt("n", 2);
-    store.SetString("s", "kept");
-    bool flushed = true;
-    int raised = 0;
-    store.OnFlushed.Add([&] { ++raised; });
-    const auto lines = StderrLinesOf([&] { flushed = store.Flush(); });
-    EXPECT_FALSE(flushed);
-    EXPECT_EQ(raised, 0) << "a failed flush is not logged as one";
+      PreferenceStore store(dir.path());
+      store.SetReadHookForTesting(refuse);
+      Source source{};
+      const auto lines = StderrLinesOf([&] { source = store.Load(); });
+      EXPECT_EQ(source, Source::kDefaults);
+      EXPECT_FALSE(store.HasKey("n"));
+      ASSERT_EQ(lines.size(), 1u) << "one clear line";
+      EXPECT_NE(lines[0].find(c.unreadable + std::string(" unreadable (") + std::strerror(error)),
+                std::string::npos)
+          << lines[0];
+      for (const int n : {100, 101}) {
+        store.SetInt("n", n);
+        EXPECT_TRUE(StderrLinesOf([&] { EXPECT_TRUE(store.Flush()); }).empty());
+      }
+      EXPECT_EQ(ReadFile(unreadable), kValidState);
+      EXPECT_EQ(NamesStartingWith(dir.path(), "prefs.json.held-").size(), 1u);
+
+      // Still unreadable: the next run goes on from what was saved beside it.
+      PreferenceStore next(dir.path());
+      next.SetReadHookForTesting(refuse);
+      StderrLinesOf([&] { EXPECT_EQ(next.Load(), Source::kHeld); });
+      EXPECT_EQ(next.GetInt("n"), 101);
+
+      // Readable again: the file's own state is back, and the held files go at the next flush.
+      PreferenceStore again(dir.path());
+      StderrLinesOf([&] { EXPECT_EQ(again.Load(), c.readable_again); });
+      EXPECT_EQ(again.GetInt("n"), 7);
+      again.SetInt("n", 8);
+      ASSERT_TRUE(again.Flush());
+      EXPECT_TRUE(NamesStartingWith(dir.path(), "prefs.json.held-").empty());
+    }
+  }
+}
+
+TEST(PreferenceStore, FailedFlushKeepsStateRetriesLaterAndSaysEachFailureOnce) {
+  TempFolder dir;
+  const fs::path folder = dir / "data";
+  PreferenceStore store(folder);
+  store.Load();
+  store.SetInt("n", 1);
+  ASSERT_TRUE(store.Flush());
+  int raised = 0;
+  store.OnFlushed.Add([&] { ++raised; });
+
+  // Each failure is one line however often the game flushes, and a new line when it changes.
+  const auto break_folder = [&](bool with_a_file) {
+    fs::remove_all(folder);
+    if (with_a_file) WriteFile(folder, "not a folder");
+  };
+  int n = 1;
+  for (const bool with_a_file : {false, true}) {
+    SCOPED_TRACE(with_a_file ? "folder replaced by a file" : "folder removed");
+    break_folder(with_a_file);
+    std::vector<std::string> lines;
+    for (int flush = 0; flush < 3; ++flush) {
+      store.SetInt("n", ++n);
+      store.SetString("s", "kept");
+      bool flushed = true;
+      for (const std::string& line : StderrLinesOf([&] { flushed = store.Flush(); }))
+        lines.push_back(line);
+      EXPECT_FALSE(flushed);
+    }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("prefs: flush failed")) << lines[0];
-    EXPECT_EQ(store.GetInt("n"), 2);
+    EXPECT_EQ(raised, 0) << "a failed flush is not logged as one";
+    EXPECT_EQ(store.GetInt("n"), n);
     EXPECT_EQ(store.GetString("s"), "kept");
     EXPECT_TRUE(store.HasUnsavedChanges());
-
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    ASSERT_TRUE(store.Flush());
-    PreferenceStore reloaded(folder);
-    reloaded.Load();
-    EXPECT_EQ(reloaded.GetInt("n"), 2);
   }
+
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto lines = StderrLinesOf([&] { ASSERT_TRUE(store.Flush()); });
+  EXPECT_EQ(lines, std::vector<std::string>{"prefs: flushes work again"});
+  store.SetInt("n", 0);
+  EXPECT_TRUE(StderrLinesOf([&] { ASSERT_TRUE(store.Flush()); }).empty());
+  PreferenceStore reloaded(folder);
+  reloaded.Load();
+  EXPECT_EQ(reloaded.GetInt("n"), 0);
+  EXPECT_EQ(reloaded.GetString("s"), "kept");
+}
+
+// Every change is on disk within a second, and a burst of changes costs one flush.
+TEST(PreferenceStore, FlushWhenDueWritesChangesHalfASecondAfterTheFirst) {
+  TempFolder dir;
+  PreferenceStore store(dir.path());
+  store.Load();
+  int flushes = 0;
+  store.OnFlushed.Add([&] { ++flushes; });
+  double now = 10;
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      now += 1.0 / 60;
+      store.FlushWhenDue(now);
+    }
+  };
+  frames(60);
+  EXPECT_EQ(flushes, 0) << "nothing to write";
+  for (int change = 0; change < 20; ++change) {
+    store.SetInt("n", change);
+    frames(1);
+  }
+  // Twenty frames of changes: the first of them is a third of a second old.
+  EXPECT_EQ(flushes, 0);
+  frames(11);
+  EXPECT_EQ(flushes, 1);
+  PreferenceStore reloaded(dir.path());
+  reloaded.Load();
+  EXPECT_EQ(reloaded.GetInt("n"), 19);
+
+  // An explicit flush resets the wait; a failed one is tried again half a second later.
+  store.SetInt("n", 20);
+  frames(10);
+  ASSERT_TRUE(store.Flush());
+  store.SetInt("n", 21);
+  frames(30);  // the first frame after a change sees it
+  EXPECT_EQ(flushes, 2);
+  frames(1);
+  EXPECT_EQ(flushes, 3);
+  fs::remove_all(dir.path());
+  store.SetInt("n", 22);
+  StderrLinesOf([&] { frames(31); });
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  fs::create_directories(dir.path());
+  StderrLinesOf([&] { frames(30); });
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(flushes, 4);
+}
+
+TEST(PreferenceStore, LoadRemovesASecondNameOfTheMainFileLeftByAKill) {
+  // A flush killed in its second step leaves the main file linked under a temporary name.
+  TempFolder dir;
+  WriteFile(dir / "prefs.json", kValidState);
+  WriteFile(dir / "prefs.json.bak", kBackupState);
+  fs::create_hard_link(dir / "prefs.json", dir / "prefs.json.tmp-1-1-0.bak");
+  fs::copy_file(dir / "prefs.json", dir / "prefs.json.tmp-1-1-1.bak");  // no hard links there
+  PreferenceStore store(dir.path());
+  EXPECT_TRUE(
+      StderrLinesOf([&] { EXPECT_EQ(store.Load(), PreferenceStore::Source::kMain); }).empty());
+  EXPECT_EQ(NamesStartingWith(dir.path(), "prefs.json.tmp"),
+            std::vector<std::string>{"prefs.json.tmp-1-1-1.bak"})
+      << "a copy is removed after the next flush, like any leftover";
+  EXPECT_EQ(ReadFile(dir / "prefs.json"), kValidState);
 }
 
 TEST(PreferenceStore, LoadCreatesAMissingFolder) {

@@ -65,11 +65,45 @@ TEST(Utf8, PrintableEscapesWhatATerminalWouldActOn) {
        "\\u009b31m"},
       {"first printable after C1 is kept", "\xC2\xA0", "\xC2\xA0"},
       {"invalid bytes, each one", "\x9B\xFF\xE2\x82", "\\x9b\\xff\\xe2\\x82"},
+      {"right-to-left override and zero-width space",
+       "ok\xE2\x80\xAE"
+       "txt.exe\xE2\x80\x8B",
+       "ok\\u202etxt.exe\\u200b"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Printable(c.input), c.printed) << c.name;
     EXPECT_EQ(Printable(Printable(c.input)), c.printed) << c.name << ": escaping twice";
   }
+}
+
+TEST(Utf8, PlainNameDropsWhatGarblesTextAndKeepsItShort) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::size_t limit;
+    std::string plain;
+  } cases[] = {
+      {"plain name and Hangul are kept", "moonhop \xED\x95\x9C", 64, "moonhop \xED\x95\x9C"},
+      {"control bytes and C1",
+       std::string("a\x1b[2J\0\x7f\xC2\x9B"
+                   "b",
+                   11),
+       64, "a[2Jb"},
+      {"reordering marks",
+       "\xE2\x80\xAE"
+       "exe.txt\xE2\x81\xA6\xEF\xBB\xBF",
+       64, "exe.txt"},
+      {"ill-formed bytes", "ok\xFF\xE2\x82", 64, "ok"},
+      {"cut at the limit, counted in letters",
+       "\xED\x95\x9C\xED\x95\x9C"
+       "abc",
+       3,
+       "\xED\x95\x9C\xED\x95\x9C"
+       "a"},
+      {"ten thousand letters", std::string(10000, 'x'), 64, std::string(64, 'x')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlainName(c.input, c.limit), c.plain) << c.name;
 }
 
 }  // namespace

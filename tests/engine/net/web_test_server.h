@@ -53,6 +53,8 @@ class WebTestServer {
     if (!info.is_object()) return;
     base = info.value("base", "");
     untrustedBase = "https://127.0.0.1:" + std::to_string(info.value("untrustedPort", 0));
+    misnamedBase = "https://127.0.0.1:" + std::to_string(info.value("misnamedPort", 0));
+    plainPort = info.value("plainPort", 0);
     ca = info.value("ca", "");
   }
   ~WebTestServer() {
@@ -86,6 +88,8 @@ class WebTestServer {
 
   std::string base;           // "https://127.0.0.1:PORT", certificate from `ca`
   std::string untrustedBase;  // the same server with a certificate nobody trusts
+  std::string misnamedBase;   // a trusted certificate for another name, escape codes in it
+  int plainPort = 0;          // the same server in plain HTTP; its requests log as "http:/..."
   std::string ca;             // PEM of the throwaway authority
   std::filesystem::path logFile;
 

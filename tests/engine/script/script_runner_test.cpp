@@ -13,7 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/io/preference_store.h"
-#include "engine/script/script_runner_fuzz.h"
+#include "tests/fuzz/inputs/script_runner_input.h"
 
 namespace engine {
 namespace {
@@ -30,6 +30,7 @@ class PointerProbe : public Component {
     if (input_->pointerDown()) s += "down";
     if (input_->pointerUp()) s += "up";
     if (input_->KeyPressed("1")) s += "key1";
+    if (input_->KeyHeld("left")) s += "left";
     if (s.back() != ':') seen.push_back(s);
   }
 
@@ -82,6 +83,12 @@ TEST_F(ScriptTest, TapIsDownAndUpOneFrameApartAndTheNextCommandWaitsForTheUp) {
   EXPECT_EQ(Run("frames 1\ntap button\nkey 1\n"), 0);
   EXPECT_EQ(probe->seen, (std::vector<std::string>{"2:down", "3:up", "4:key1"}));
   EXPECT_EQ(input.pointerPosition(), (Vec2{100, 200}));
+}
+
+TEST_F(ScriptTest, KeyLetsGoAtTheNextFrameAndHoldLastsUntilRelease) {
+  auto* probe = engine.CreateObject("probe")->AddComponent<PointerProbe>(&input);
+  EXPECT_EQ(Run("key left\nframes 1\nhold left\nframes 2\nrelease left\nframes 1\n"), 0);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"1:left", "3:left", "4:left", "5:left"}));
 }
 
 TEST_F(ScriptTest, WaitAdvancesWholeFrames) {

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace engine {
 namespace {
@@ -108,17 +111,44 @@ TEST_F(LocalConsentTest, FailingUpdateReportsAnErrorAndLeavesTheStatusUnknown) {
   EXPECT_EQ(module->consentStatus(), ConsentStatus::Unknown);
 }
 
-TEST_F(LocalConsentTest, DamagedStateIsSetAsideAndTheUserAskedAgain) {
+// The files in `dir` set aside so far, by content.
+std::multiset<std::string> SetAsideContents(const std::filesystem::path& dir) {
+  std::multiset<std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.path().filename().string().starts_with("consent.json.damaged-")) continue;
+    std::ifstream in(entry.path());
+    contents.insert({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  }
+  return contents;
+}
+
+TEST_F(LocalConsentTest, DamagedStateIsSetAsideUnderANewNameAndTheUserAskedAgain) {
   options.required = true;
-  std::ofstream(options.stateFile) << "{\"answered\": tru";
+  // Two damaged files within a second must not share a name.
+  for (const char* damaged : {"{\"answered\": tru", "[]"}) {
+    std::ofstream(options.stateFile) << damaged;
+    Engine engine;
+    ::testing::internal::CaptureStderr();
+    auto module = Module(engine);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("consent: damaged state"), std::string::npos) << err;
+    EXPECT_NE(err.find("set aside as consent.json.damaged-"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(options.stateFile));
+    Update(engine, *module);
+    EXPECT_EQ(module->consentStatus(), ConsentStatus::Required);
+  }
+  EXPECT_EQ(SetAsideContents(dir), (std::multiset<std::string>{"{\"answered\": tru", "[]"}));
+}
+
+TEST_F(LocalConsentTest, DamagedStateThatCannotBeMovedIsNotReportedAsSetAside) {
+  // A file of the kernel's: readable, not consent state, and no name beside it can be made.
+  options.stateFile = "/proc/version";
   Engine engine;
   ::testing::internal::CaptureStderr();
   auto module = Module(engine);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("consent: damaged state set aside"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir / "consent.json.damaged"));
-  Update(engine, *module);
-  EXPECT_EQ(module->consentStatus(), ConsentStatus::Required);
+  EXPECT_NE(err.find("could not be set aside"), std::string::npos) << err;
+  EXPECT_EQ(err.find("set aside as"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -233,5 +233,32 @@ TEST_F(DrawListTest, ReportsWhetherTheListChangedSinceTheLastFrame) {
   EXPECT_TRUE(ui->drawList().items.empty());
 }
 
+TEST_F(DrawListTest, AStripBelowTheCanvasHoldsOnlyItsOwnCanvas) {
+  // The game's button reaches below the canvas's edge; the banner's canvas hangs below it.
+  MakeImage("button", canvas, {0, -40, 100, 100});
+  GameObject* banner = MakeCanvas("banner", 900);
+  banner->GetComponent<Canvas>()->inStrip = true;
+  MakeImage("strip", banner, {0, -100, 640, 100});
+  const auto& plain = Items();
+  EXPECT_EQ(ui->drawList().shown, (Rect{0, 0, 640, 1136}));
+  EXPECT_FALSE(plain[0].clip);  // the letterbox cuts it: no clip needed
+
+  ui->SetStripBelow(100);
+  const auto& items = Items();
+  EXPECT_TRUE(ui->drawListChanged());
+  EXPECT_EQ(ui->drawList().shown, (Rect{0, -100, 640, 1236}));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].clip, (Rect{0, 0, 640, 1136}));
+  EXPECT_FALSE(items[1].clip);
+  EXPECT_EQ(ui->RaycastAt({50, -20})->name(), "strip");
+  EXPECT_EQ(ui->RaycastAt({50, 20})->name(), "button");
+
+  banner->GetComponent<Canvas>()->inStrip = false;
+  EXPECT_EQ(ui->RaycastAt({50, -20}), nullptr);
+  ui->SetStripBelow(std::nanf(""));
+  Items();
+  EXPECT_EQ(ui->drawList().shown, (Rect{0, 0, 640, 1136}));
+}
+
 }  // namespace
 }  // namespace engine::test

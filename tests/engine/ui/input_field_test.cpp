@@ -183,6 +183,11 @@ TEST_F(InputFieldTest, TheCaretBlinksOnlyWhileFocused) {
     if (f % 30 == 15) seen.push_back(caret->activeSelf());
   }
   EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+  // Nothing typed: the caret stands before the centred placeholder, clear of its first letter.
+  const auto* rect = caret->GetComponent<RectTransform>();
+  const float placeholderSize =
+      field->gameObject().Find("placeholder")->GetComponent<Label>()->fontSize;
+  EXPECT_LT(rect->anchoredPosition.x + rect->sizeDelta.x / 2, -2 * placeholderSize);
   Type("abc");
   const float after = caret->GetComponent<RectTransform>()->anchoredPosition.x;
   Erase(1);
