@@ -29,6 +29,16 @@ EM_JS(void, BkGameEnded, (int code), {
   if (typeof Module.onGameEnded === "function") Module.onGameEnded(code);
 });
 EM_JS(int, BkInPage, (), { return typeof window !== "undefined"; });
+// Whether a fetch of the web client (net/browser/http_client.cpp) asked the frames to wait for
+// it: headless runs keep the network in step with the frames, as the desktop client's Poll
+// does by waiting (settleMs), and a page can only wait by letting the event loop run.
+EM_JS(int, BkFetchSettling, (), {
+  if (!Module.bkFetch) return 0;
+  const now = performance.now();
+  for (const t of Module.bkFetch.transfers.values())
+    if (t.state === 0 && t.settleUntil > now) return 1;
+  return 0;
+});
 // clang-format on
 
 void End(Loop& loop) {
@@ -46,6 +56,7 @@ void Tick(void* arg) {
   const double start = emscripten_get_now();
   if (host.FixedStep()) {
     do {
+      if (BkFetchSettling()) return;
       if (!host.WantsFrame()) return End(loop);
       host.Frame(kFixedStep);
     } while (emscripten_get_now() - start < kTickBudgetMs);

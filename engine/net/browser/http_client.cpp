@@ -18,11 +18,12 @@ namespace engine {
 namespace {
 
 // clang-format off
-EM_JS(int, BkFetchStart, (const char* address, int timeoutMs, double maxBytes), {
+EM_JS(int, BkFetchStart, (const char* address, int timeoutMs, double maxBytes, int settleMs), {
   const bk = Module.bkFetch || (Module.bkFetch = { next: 1, transfers: new Map() });
   const id = bk.next++;
   const url = UTF8ToString(address);
-  const t = { state: 0, code: 0, error: "", body: null, controller: new AbortController() };
+  const t = { state: 0, code: 0, error: "", body: null, controller: new AbortController(),
+              settleUntil: settleMs > 0 ? performance.now() + settleMs : 0 };
   bk.transfers.set(id, t);
   const timer = setTimeout(() => { t.why = "timed out"; t.controller.abort(); }, timeoutMs);
   const stop = (why) => { t.why = why; t.controller.abort(); throw new Error(why); };
@@ -63,6 +64,8 @@ EM_JS(int, BkFetchStart, (const char* address, int timeoutMs, double maxBytes), 
 });
 
 // 0 while under way, 1 answered (any HTTP status), 2 failed.
+// (With settleMs, web/../backend/browser/frame_loop.cpp holds headless frames while a fetch
+// begun in the last settleMs is under way, as the desktop client's Poll waits for it.)
 EM_JS(int, BkFetchState, (int id), {
   const t = Module.bkFetch.transfers.get(id);
   return t ? t.state : 2;
@@ -177,7 +180,7 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   t->request = request;
   t->fit = fit;
   t->id = BkFetchStart(request->url().c_str(), static_cast<int>(options_.timeoutMs),
-                       static_cast<double>(options_.maxBytes));
+                       static_cast<double>(options_.maxBytes), static_cast<int>(options_.settleMs));
   transfers_.push_back(std::move(t));
   return request;
 }
