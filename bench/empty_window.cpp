@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
   }
   const Uint64 period = SDL_GetPerformanceFrequency() / 60;
   Uint64 next = SDL_GetPerformanceCounter();
-  for (long frame = 0; frame < frames; ++frame) {
+  bool quit = false;
+  for (long frame = 0; frame < frames && !quit; ++frame) {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-    }
+    // SIGTERM arrives as a quit event, as it does in the game.
+    while (SDL_PollEvent(&event) != 0)
+      quit = quit || event.type == SDL_QUIT;
     SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);

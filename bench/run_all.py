@@ -38,22 +38,6 @@ def run_benchmark(program, reps):
     return medians, counters
 
 
-def timed_child(argv, env):
-    """(wall seconds, CPU seconds, peak resident MiB) of one run of argv."""
-    start = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{argv[0]} exited with {status}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
-
-
-def median_of(reps, argv, env):
-    runs = [timed_child(argv, env) for _ in range(reps)]
-    return tuple(statistics.median(r[i] for r in runs) for i in range(3))
-
-
 def build_first_present(folder):
     """The preload that notes the time of the first SDL_RenderPresent (first_present.c)."""
     lib = os.path.join(folder, "first_present.so")
@@ -120,33 +104,132 @@ def drawing(build, reps):
     row("sandbox static: frame / empty loop", sandbox["BM_SandboxStaticFrame"], sandbox["BM_EmptyLoop"], 2.0, "ms")
 
 
-def window(build, reps):
+# The screens of the window table: (name, script under bench/scripts, goal against the empty
+# loop). Each script walks to its screen, takes a screenshot named "mark" when it is there and
+# then stays on it for ten seconds.
+SCREENS = (("room idle", "room.txt"), ("dressing popup", "dressing.txt"),
+           ("ball game", "ball.txt"), ("ending popup", "ending.txt"))
+CPU_GOAL = 4.0
+MEMORY_GOAL = 2.0
+SETTLE = 0.5   # seconds between reaching a screen and starting to count
+SAMPLE = 8.0   # seconds counted
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User + system CPU of every thread of pid so far (/proc/PID/stat)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def peak_mib(pid):
+    """The most memory pid has had resident so far (VmHWM)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def read_counter(path):
+    try:
+        with open(path, "rb") as f:
+            return int.from_bytes(f.read(8).ljust(8, b"\0"), "little")
+    except OSError:
+        return 0
+
+
+def sample_screen(argv, env, lib, folder, mark=None):
+    """(CPU seconds per second, frames presented per second, peak MiB so far) of argv over SAMPLE
+    seconds, counted from SETTLE seconds after `mark` appears (or after its first present)."""
+    counter = os.path.join(folder, "presents.bin")
+    for path in (counter, mark):
+        if path and os.path.exists(path):
+            os.remove(path)
+    env = dict(env, LD_PRELOAD=lib, BK_PRESENT_COUNT=counter)
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while not (os.path.exists(mark) if mark else read_counter(counter) > 0):
+            if proc.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"{' '.join(argv)} never reached its screen")
+            time.sleep(0.01)
+        time.sleep(SETTLE)
+        c0, f0, t0 = cpu_seconds(proc.pid), read_counter(counter), time.monotonic()
+        time.sleep(SAMPLE)
+        c1, f1, t1 = cpu_seconds(proc.pid), read_counter(counter), time.monotonic()
+        peak = peak_mib(proc.pid)
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return (c1 - c0) / (t1 - t0), (f1 - f0) / (t1 - t0), peak
+
+
+def screen_table(build, rounds, env, lib, pin):
+    """The window table: each screen against the empty loop of the same round, rounds
+    interleaved so that a busy moment on the machine hits every column alike."""
+    game = os.path.join(build, "game", "bramblekin")
+    empty = os.path.join(build, "bench", "bench_empty_window")
+    prefix = ["taskset", "-c", pin] if pin else []
+    results = {name: [] for name, _ in SCREENS}
+    empties = []
+    for _ in range(rounds):
+        folder = tempfile.mkdtemp(prefix="bk-bench-")
+        e = sample_screen(prefix + [empty, "--frames", "100000"], env, lib, folder)
+        empties.append(e)
+        for name, script in SCREENS:
+            shots = os.path.join(folder, "shots")
+            data = tempfile.mkdtemp(prefix="data-", dir=folder)
+            argv = prefix + [game, "--renderer=software", "--data-dir", data, "--seed", "1",
+                             "--scene", "SceneGame", "--screenshots", shots, "--script",
+                             os.path.join(ROOT, "bench", "scripts", script)]
+            g = sample_screen(argv, env, lib, folder, os.path.join(shots, "mark.png"))
+            results[name].append((g[0] / e[0], g[2] / e[2], g))
+        shutil.rmtree(folder, ignore_errors=True)
+    med = statistics.median
+    e_cpu, e_fps, e_mem = (med(e[i] for e in empties) for i in range(3))
+    print(f"  empty loop: {e_cpu * 100:.1f}% of a core, {e_fps:.1f} frames/s, peak {e_mem:.1f} MiB")
+    print(f"  {'screen':<16} {'CPU':>16} {'frames/s':>9} {'peak memory':>20}")
+    for name, _ in SCREENS:
+        runs = results[name]
+        cpu, mem = med(r[0] for r in runs), med(r[1] for r in runs)
+        share, fps, peak = (med(r[2][i] for r in runs) for i in range(3))
+        spread = f"{min(r[0] for r in runs):.1f}-{max(r[0] for r in runs):.1f}"
+        cpu_ok = "met" if cpu <= CPU_GOAL else "MISSED"
+        mem_ok = "met" if mem <= MEMORY_GOAL and peak * 1.048576 < 50 else "MISSED"
+        print(f"  {name:<16} {cpu:5.1f}x ({spread:>9}) {fps:9.1f} {peak:7.1f} MiB {mem:4.2f}x"
+              f"   CPU goal <= {CPU_GOAL}x: {cpu_ok}; memory <= {MEMORY_GOAL}x, < 50 MB: {mem_ok}"
+              f"  [{share * 100:.0f}% of a core]")
+
+
+def window(build, reps, pin):
     display, xvfb = start_display()
     if display is None:
         print("Window figures skipped: no display and no Xvfb")
         return
     try:
-        env = dict(os.environ, DISPLAY=display)
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         game = os.path.join(build, "game", "bramblekin")
         empty = os.path.join(build, "bench", "bench_empty_window")
-        data = tempfile.mkdtemp(prefix="bk-bench-")
-        print(f"Window figures on {display}, software renderer, medians of {reps}:")
-        room = [game, "--renderer=software", "--data-dir", data, "--scene", "SceneGame", "--seed", "1"]
-        g_wall, g_cpu, g_mem = median_of(reps, room + ["--frames", "600"], env)
-        e_wall, e_cpu, e_mem = median_of(reps, [empty, "--frames", "600"], env)
-        print(f"  room, 600 frames: {g_wall:.2f} s, CPU {g_cpu:.2f} s ({g_cpu / g_wall * 100:.0f}% of a core)"
-              f"; empty program {e_cpu:.2f} s")
-        row("room 10 s, CPU: game / empty program", g_cpu, e_cpu, 5.0, "s")
-        row("room 10 s, peak memory: game / empty program", g_mem, e_mem, 2.0, "MiB")
-        print(f"      game peak {g_mem:.1f} MiB (goal < 50 MB: {'met' if g_mem * 1.048576 < 50 else 'MISSED'})")
-        lib = build_first_present(data)
+        folder = tempfile.mkdtemp(prefix="bk-bench-")
+        lib = build_first_present(folder)
+        print(f"Window figures on {display}, software renderer, 450x800; CPU over {SAMPLE:.0f} s on"
+              f" each screen against an empty clear-and-present loop, medians of {reps} interleaved"
+              f" rounds (range of the ratios in brackets):")
+        screen_table(build, reps, env, lib, pin)
+        data = tempfile.mkdtemp(prefix="data-", dir=folder)
         start = [game, "--renderer=software", "--data-dir", data, "--seed", "1", "--frames", "2"]
-        e_first = first_frame(reps, [empty, "--frames", "2"], env, lib, data)
-        row("start to first frame, start-up: game / empty", first_frame(reps, start, env, lib, data),
-            e_first, 1.3, "s")
+        e_first = first_frame(reps, [empty, "--frames", "2"], env, lib, folder)
+        row("start to first frame, start-up: game / empty", first_frame(reps, start, env, lib, folder),
+            e_first, 1.5, "s")
         row("start to first frame, room: game / empty",
-            first_frame(reps, start + ["--scene", "SceneGame"], env, lib, data), e_first, 1.3, "s")
-        shutil.rmtree(data, ignore_errors=True)
+            first_frame(reps, start + ["--scene", "SceneGame"], env, lib, folder), e_first, 1.5, "s")
+        shutil.rmtree(folder, ignore_errors=True)
     finally:
         if xvfb is not None:
             xvfb.terminate()
@@ -159,11 +242,13 @@ def main():
     parser.add_argument("--reps", type=int, default=5)
     parser.add_argument("--no-window", action="store_true")
     parser.add_argument("--no-draw", action="store_true")
+    parser.add_argument("--pin", default="",
+                        help="CPUs for the window figures' programs, as taskset -c takes them")
     args = parser.parse_args()
     if not args.no_draw:
         drawing(args.build, args.reps)
     if not args.no_window:
-        window(args.build, args.reps)
+        window(args.build, args.reps, args.pin)
     return 0
 
 

@@ -142,7 +142,8 @@ void SplashScreen::RefreshRandomText() {
   engine::GameObject* texts = txt_transform.get();
   if (!texts || texts->childCount() == 0) return;
   const int count = static_cast<int>(texts->childCount());
-  const int chosen = Platform<engine::Random>().Range(0, count);
+  auto* random = engine::CurrentService<engine::Random>();
+  const int chosen = random ? random->Range(0, count) : 0;
   for (int i = 0; i < count; ++i)
     texts->child(i)->SetActive(i == chosen);
 }

@@ -222,7 +222,7 @@ void Engine::RunFrameHooks() {
   frameScratch_.clear();
   for (const auto& r : roots_)
     CollectFrameComponents(*r);
-  const auto list = std::move(frameScratch_);
+  auto list = std::move(frameScratch_);
   for (Component* c : list) {
     if (c->live_) c->OnFrame();
   }

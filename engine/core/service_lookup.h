@@ -1,27 +1,33 @@
-// The engine services the game uses, reached through the running engine. The host provides
-// every one of them before the first scene loads; a missing one is a wiring fault.
+// How code without an engine at hand reaches the running engine's services (preferences,
+// random numbers, resources, analytics, links):
+//
+//   if (auto* prefs = engine::CurrentService<engine::PreferenceStore>()) prefs->SetInt(key, 1);
+//
+// The host provides every service before the first scene loads, so a missing one is a wiring
+// fault. Like a missing part (part_lookup.h) it must not reach the player: the first lookup of
+// that type prints one line naming it,
+//   core: no service PreferenceStore was provided
+// and every lookup reads as nullptr, so the caller leaves out that piece of work and the game
+// goes on. Main thread only.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <typeinfo>
 
 #include "engine/core/engine.h"
 
-namespace game {
+namespace engine {
 
+// Prints the line above, once per type for the whole run.
+void ReportMissingService(const std::type_info& type);
+
+// The service T of the running engine, or nullptr (see above); nullptr without a line when no
+// engine is running.
 template <class T>
-T& Platform() {
-  T* service = engine::Engine::Current().Service<T>();
-  if (!service) {
-    std::fprintf(stderr, "game: service %s was not provided\n", typeid(T).name());
-    std::abort();
-  }
-  return *service;
+T* CurrentService() {
+  Engine* engine = Engine::TryCurrent();
+  T* service = engine ? engine->Service<T>() : nullptr;
+  if (engine && !service) ReportMissingService(typeid(T));
+  return service;
 }
 
-inline engine::Engine& Engine() {
-  return engine::Engine::Current();
-}
-
-}  // namespace game
+}  // namespace engine

@@ -77,6 +77,16 @@ double GetSettingFloat(const nlohmann::json& settings, std::string_view path, do
   return fallback;
 }
 
+double GetSettingBounded(const nlohmann::json& settings, std::string_view path, double low,
+                         double high, double fallback, std::string_view module) {
+  const double value = GetSettingFloat(settings, path, fallback);
+  if (value >= low && value <= high) return value;
+  std::fprintf(stderr, "%.*s: %.*s must be between %g and %g; using %g\n",
+               static_cast<int>(module.size()), module.data(), static_cast<int>(path.size()),
+               path.data(), low, high, fallback);
+  return fallback;
+}
+
 bool GetSettingBool(const nlohmann::json& settings, std::string_view path, bool fallback) {
   const nlohmann::json* value = FindSetting(settings, path);
   if (!value) return fallback;

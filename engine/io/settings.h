@@ -22,6 +22,10 @@ const nlohmann::json* FindSetting(const nlohmann::json& settings, std::string_vi
 // Integers must be JSON integers in int range; floats accept any number.
 int GetSettingInt(const nlohmann::json& settings, std::string_view path, int fallback);
 double GetSettingFloat(const nlohmann::json& settings, std::string_view path, double fallback);
+// A number in [low, high], or `fallback`; one outside the range logs one line that starts with
+// `module`, the reader's name ("ads: network/fill/banner must be between 0 and 1; using 1").
+double GetSettingBounded(const nlohmann::json& settings, std::string_view path, double low,
+                         double high, double fallback, std::string_view module);
 bool GetSettingBool(const nlohmann::json& settings, std::string_view path, bool fallback);
 std::string GetSettingString(const nlohmann::json& settings, std::string_view path,
                              std::string_view fallback);

@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kHttps = "https://";
 constexpr std::size_t kMaxErrorBytes = 200;
 
 // Enough of the address for a log line: scheme, host and path, never the query.
@@ -40,18 +39,6 @@ double WallSeconds() {
 }
 
 }  // namespace
-
-bool IsHttpsUrl(std::string_view url) {
-  if (url.size() <= kHttps.size()) return false;
-  for (std::size_t i = 0; i < kHttps.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
-  }
-  if (url[kHttps.size()] == '/') return false;  // no host
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
 
 struct HttpClient::Transfer {
   std::shared_ptr<WebRequest> request;

@@ -23,6 +23,7 @@
 #include "engine/core/engine.h"
 #include "engine/gfx/web_image.h"
 #include "engine/net/decode_thread.h"
+#include "engine/net/web_address.h"
 
 namespace engine {
 
@@ -86,10 +87,6 @@ class WebRequest {
   std::string error_;
   long httpCode_ = 0;
 };
-
-// True for "https://host..." (scheme in any case) with a host part and no spaces or control
-// bytes: the only addresses the client fetches.
-bool IsHttpsUrl(std::string_view url);
 
 class HttpClient : public FrameSystem {
  public:

@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/core/engine.h"
+#include "engine/net/web_address.h"
 
-// True for "http://..." and "https://..." (scheme in any case) with a host part and no
-// spaces or control bytes.
-bool IsWebLink(std::string_view url);
+namespace engine {
 
 class LinkOpener {
  public:
@@ -51,6 +50,10 @@ class Reachability {
   double checkedAt_ = -1;
   bool reachable_ = false;
 };
+
+// True unless `engine`'s Reachability service reports the network as not reachable: with no
+// such service nothing says it is not. Main thread.
+bool IsNetworkAvailable(const Engine& engine);
 
 // Whether the routing table `routes` (the text of /proc/net/route) has a default route.
 bool HasDefaultRoute(std::string_view routes);

@@ -21,14 +21,9 @@ const char* FormatName(AdFormat format) {
   return kFormatNames[static_cast<int>(format)];
 }
 
-// A value in [low, high] at `path`, or `fallback` with one line when it is out of range.
 double Bounded(const nlohmann::json& settings, const std::string& path, double low, double high,
                double fallback) {
-  const double value = GetSettingFloat(settings, path, fallback);
-  if (value >= low && value <= high) return value;
-  std::fprintf(stderr, "ads: %s must be between %g and %g; using %g\n", path.c_str(), low, high,
-               fallback);
-  return fallback;
+  return GetSettingBounded(settings, path, low, high, fallback, "ads");
 }
 
 }  // namespace
@@ -301,8 +296,7 @@ void LocalAdNetwork::ShowOverlay(const std::shared_ptr<LocalFullScreenAd>& ad) {
   if (!overlay) return;
   if (auto* close = overlay->Find("card/btn_close")) {
     if (auto* button = close->GetComponent<Button>()) {
-      button->OnClick.Clear();
-      button->OnClick.Add([this] { CloseShownAd(); });
+      overlayClose_ = button->OnClick.Add([this] { CloseShownAd(); });
     }
   }
   if (auto* kind = overlay->Find("card/kind"))

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/connection.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/sdk/ads_sdk.h"
@@ -108,6 +109,9 @@ class LocalAdNetwork : public AdsSdk,
   bool rewardEarned_ = false;
   std::weak_ptr<LocalBannerView> banner_;
   Ref<GameObject> overlay_;
+  // The overlay is kept across loads and may outlive this network (a second Install): its
+  // close button reaches the network only while this lives.
+  Connection overlayClose_;
   Ref<GameObject> bannerStrip_;
 
   mutable std::mutex consentMutex_;

@@ -13,12 +13,8 @@ namespace engine {
 
 LocalConsentOptions LocalConsentOptions::FromSettings(const nlohmann::json& settings) {
   LocalConsentOptions o;
-  const double latency = GetSettingFloat(settings, "consent/updateLatency", o.updateLatency);
-  if (latency >= 0 && latency <= 3600)
-    o.updateLatency = latency;
-  else
-    std::fprintf(stderr, "ads: consent/updateLatency must be between 0 and 3600; using %g\n",
-                 o.updateLatency);
+  o.updateLatency =
+      GetSettingBounded(settings, "consent/updateLatency", 0, 3600, o.updateLatency, "consent");
   o.updateFails = GetSettingBool(settings, "consent/updateFails", o.updateFails);
   return o;
 }
@@ -129,7 +125,7 @@ void LocalConsent::LoadAndShowConsentFormIfRequired(Completion onDone) {
       for (const auto& [path, consent] : {std::pair{"btn_consent", true}, {"btn_refuse", false}}) {
         GameObject* child = form->Find(path);
         if (auto* button = child ? child->GetComponent<Button>() : nullptr)
-          button->OnClick.Add([this, consent = consent] { Answer(consent); });
+          formButtons_.Add(button->OnClick.Add([this, consent = consent] { Answer(consent); }));
       }
     }
   }

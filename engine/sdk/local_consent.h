@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/connection.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/sdk/consent_sdk.h"
@@ -76,6 +77,9 @@ class LocalConsent : public ConsentSdk, public FrameSystem {
   std::atomic<bool> consented_{false};
   Completion onFormDone_;  // main thread
   Ref<GameObject> form_;
+  // The form is kept across loads and may outlive this module (a second Install): its buttons
+  // reach the module only while these live.
+  Connections formButtons_;
   SdkWorker worker_;  // last: stops before the rest goes
 };
 

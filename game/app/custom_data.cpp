@@ -42,11 +42,12 @@ void CustomData::Reset() {
 }
 
 void CustomData::RandomData() {
-  auto& random = Platform<engine::Random>();
-  head = random.Range(0, kVariants);
-  eye = random.Range(0, kVariants);
-  body = random.Range(0, kVariants);
-  etc = random.Range(0, kVariants);
+  auto* random = engine::CurrentService<engine::Random>();
+  if (!random) return;
+  head = random->Range(0, kVariants);
+  eye = random->Range(0, kVariants);
+  body = random->Range(0, kVariants);
+  etc = random->Range(0, kVariants);
   if (OnChange.HasHandlers()) OnChange.Raise();
 }
 

@@ -23,18 +23,21 @@ void GameDataManager::DestroyInstance() {
 }
 
 std::string GameDataManager::PetName() const {
-  return Platform<engine::PreferenceStore>().GetString(kPetNameKey, "");
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  return prefs ? prefs->GetString(kPetNameKey, "") : std::string();
 }
 
 void GameDataManager::SetPetName(const std::string& name) {
   if (name.empty() || name == PetName()) return;
-  Platform<engine::PreferenceStore>().SetString(kPetNameKey, name);
+  if (auto* prefs = engine::CurrentService<engine::PreferenceStore>())
+    prefs->SetString(kPetNameKey, name);
 }
 
 void GameDataManager::Reset() {
-  auto& prefs = Platform<engine::PreferenceStore>();
-  prefs.DeleteAll();
-  prefs.Flush();
+  if (auto* prefs = engine::CurrentService<engine::PreferenceStore>()) {
+    prefs->DeleteAll();
+    prefs->Flush();
+  }
   if (OnReset.HasHandlers()) OnReset.Raise();
 }
 

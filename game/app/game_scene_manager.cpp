@@ -1,6 +1,6 @@
 #include "game/app/game_scene_manager.h"
 
-#include "engine/core/service_lookup.h"
+#include "engine/core/engine.h"
 #include "game/app/kept_instance.h"
 #include "game/services/firebase_analytics_manager.h"
 

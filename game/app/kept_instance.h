@@ -12,9 +12,9 @@
 
 #include <functional>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
-#include "engine/core/service_lookup.h"
 
 namespace game {
 
@@ -24,10 +24,11 @@ template <class T>
 T& KeptInstance(engine::Ref<T>& instance, const char* objectName,
                 const std::function<void(engine::GameObject&)>& furnish = {}) {
   if (T* live = instance.get()) return *live;
-  engine::GameObject* object = Engine().CreateObject(objectName);
+  engine::Engine& engine = engine::Engine::Current();
+  engine::GameObject* object = engine.CreateObject(objectName);
   T* manager = object->AddComponent<T>();
   instance = manager->template ref<T>();
-  Engine().KeepAcrossLoads(object);
+  engine.KeepAcrossLoads(object);
   if (furnish) furnish(*object);
   return *manager;
 }
@@ -38,10 +39,10 @@ template <class T>
 bool KeepAsOnlyInstance(T& self, const engine::Ref<T>& instance) {
   T* live = instance.get();
   if (live && live != &self) {
-    Engine().Destroy(&self.gameObject());
+    self.gameObject().engine().Destroy(&self.gameObject());
     return false;
   }
-  Engine().KeepAcrossLoads(&self.gameObject());
+  self.gameObject().engine().KeepAcrossLoads(&self.gameObject());
   return true;
 }
 

@@ -51,7 +51,8 @@ void ToyBox::OnClickSpawn() {
   const char* toy = kToys[spawned_++ % std::size(kToys)];
   engine::GameObject* made = resources->Instantiate(toy, &w->gameObject());
   if (!made) return;
-  const float x = Platform<engine::Random>().Range(-kDropSpread, kDropSpread);
+  auto* random = engine::CurrentService<engine::Random>();
+  const float x = random ? random->Range(-kDropSpread, kDropSpread) : 0.0f;
   if (auto* body = made->GetComponent<engine::RigidBody2D>())
     body->SetPosition(w->LocalToWorld({x, kDropHeight}));
 }

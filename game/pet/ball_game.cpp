@@ -70,7 +70,8 @@ void BallGame::StartGame() {
 void BallGame::InitData() {
   isClickEnable = false;
   score = 0;
-  bestScore = Platform<engine::PreferenceStore>().GetInt(BEST_SCORE_KEY, 0);
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  bestScore = prefs ? prefs->GetInt(BEST_SCORE_KEY, 0) : 0;
   ballSpeed = START_SPEED;
   OnChange.Raise();
 }
@@ -111,7 +112,8 @@ void BallGame::BallTose() {
   if (!b || !p) return;
   const engine::Vec3 petPosition = p->gameObject().localPosition;
   b->gameObject().localPosition = {petPosition.x + HEAD_X, petPosition.y + HEAD_Y, 0};
-  b->dx = ballSpeed + 3 + 3 * Platform<engine::Random>().Value();
+  auto* random = engine::CurrentService<engine::Random>();
+  b->dx = ballSpeed + 3 + 3 * (random ? random->Value() : 0.5f);
   b->dy = THROW_DY;
   b->isEnable = true;
   ballSpeed = std::min(ballSpeed + SPEED_STEP, MAX_SPEED);
@@ -180,7 +182,8 @@ void BallGame::ScoreUp() {
   score += 1;
   if (score > bestScore) {
     bestScore = score;
-    Platform<engine::PreferenceStore>().SetInt(BEST_SCORE_KEY, score);
+    if (auto* prefs = engine::CurrentService<engine::PreferenceStore>())
+      prefs->SetInt(BEST_SCORE_KEY, score);
   }
   OnChange.Raise();
 }

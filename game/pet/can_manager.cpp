@@ -24,7 +24,8 @@ void CanManager::DestroyInstance() {
 
 bool CanManager::Load(CanDataArray& out) {
   out = CanDataArray{};
-  const std::string text = Platform<engine::PreferenceStore>().GetString(PREF_KEY, "");
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  const std::string text = prefs ? prefs->GetString(PREF_KEY, "") : std::string();
   if (text.empty()) return true;
   // The reader prints the one line that says what is wrong with it.
   return engine::FromJson(text, out, "cans: stored CustomCans");
@@ -38,13 +39,15 @@ void CanManager::AddCanData(const std::string& name, int hair) {
   // Also trims a list that grew past the limit elsewhere (edited by hand, another build).
   if (cans.list.size() > static_cast<std::size_t>(MAX_CANS))
     cans.list.erase(cans.list.begin(), cans.list.end() - MAX_CANS);
-  auto& prefs = Platform<engine::PreferenceStore>();
-  prefs.SetString(PREF_KEY, engine::ToJson(cans));
-  prefs.Flush();
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  if (!prefs) return;
+  prefs->SetString(PREF_KEY, engine::ToJson(cans));
+  prefs->Flush();
 }
 
 void CanManager::LoadAndCreateCans() {
-  if (Platform<engine::PreferenceStore>().GetString(PREF_KEY, "").empty()) return;
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  if (!prefs || prefs->GetString(PREF_KEY, "").empty()) return;
   CanDataArray cans;
   if (!Load(cans)) return;
   for (const engine::Ref<engine::GameObject>& can : list_can) {
@@ -64,7 +67,8 @@ engine::GameObject* CanManager::CreateCan(const CanData& data) {
                                   .RequiredObject("scrollview/area/can")
                                   .get();
   if (!shelf) return nullptr;
-  engine::GameObject* can = Platform<engine::Resources>().Instantiate(CAN_TEMPLATE, shelf);
+  auto* resources = engine::CurrentService<engine::Resources>();
+  engine::GameObject* can = resources ? resources->Instantiate(CAN_TEMPLATE, shelf) : nullptr;
   if (!can) return nullptr;
   engine::PartLookup parts(*can, "CanManager");
   if (engine::Label* label = parts.Required<engine::Label>("text").get()) label->SetText(data.name);

@@ -48,12 +48,13 @@ void DestructableRigidBody::OnActivated() {
   _connections.Add(body->OnContactBegin.Add(this, &DestructableRigidBody::OnContact));
   body->EnsureBody();
   if (!body->hasBody()) return;
-  engine::Random& random = Platform<engine::Random>();
+  engine::Random* random = engine::CurrentService<engine::Random>();
+  if (!random) return;
   if (isRand) {
-    body->AddImpulse({random.Range(randMin.x, randMax.x), random.Range(randMin.y, randMax.y)});
+    body->AddImpulse({random->Range(randMin.x, randMax.x), random->Range(randMin.y, randMax.y)});
   }
   if (isRandTorque) {
-    body->AddAngularImpulse(random.Range(torqueMin, torqueMax) * torque * kDegreesToRadians);
+    body->AddAngularImpulse(random->Range(torqueMin, torqueMax) * torque * kDegreesToRadians);
   }
 }
 

@@ -143,7 +143,8 @@ engine::Routine Pet::ProcessWait() {
 }
 
 void Pet::RandomTarget() {
-  SetTarget(Platform<engine::Random>().Range(-district, district));
+  auto* random = engine::CurrentService<engine::Random>();
+  SetTarget(random ? random->Range(-district, district) : 0.0f);
 }
 
 void Pet::SetTarget(float n) {

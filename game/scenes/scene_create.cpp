@@ -62,7 +62,8 @@ void SceneCreate::SetUIInteractable(bool value) {
 }
 
 void SceneCreate::RandomName() {
-  const int n = Platform<engine::Random>().Range(1, PET_NAME_COUNT + 1);
+  auto* random = engine::CurrentService<engine::Random>();
+  const int n = random ? random->Range(1, PET_NAME_COUNT + 1) : 1;
   if (auto* field = tf_input.get()) field->SetText(LocalizingManager::GetStr(PetNameKey(n)));
 }
 

@@ -34,7 +34,6 @@ class SceneCreate : public engine::Component {
   static constexpr int PET_NAME_COUNT = 33;
   static constexpr float SOUND_DELAY = 0.3f;  // scaled seconds after Next
   static constexpr float NEXT_DELAY = 1;      // scaled seconds after Next
-  static constexpr int NAME_LIMIT = 12;       // characters; the room's name tag fits this many
 
   engine::Ref<engine::Button> btn_next;
   engine::Ref<engine::Button> btn_random;

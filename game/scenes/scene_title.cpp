@@ -103,7 +103,8 @@ void SceneTitle::CleanupCancellationToken() {
 // --- Modes ---
 
 void SceneTitle::Refresh() {
-  const bool ending = Platform<engine::PreferenceStore>().GetInt("showEnding", 0) != 0;
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  const bool ending = prefs && prefs->GetInt("showEnding", 0) != 0;
   GameSceneManager& scenes = GameSceneManager::GetInstance();
   if (ending) {
     SetActive(mode_1, false);
@@ -220,7 +221,7 @@ void SceneTitle::HelpDesk() {
 }
 
 void SceneTitle::OpenLink(const std::string& url) {
-  if (auto* links = Engine().Service<engine::LinkOpener>()) links->Open(url);
+  if (auto* links = engine::CurrentService<engine::LinkOpener>()) links->Open(url);
 }
 
 // --- Cross-promotion, videos and ads ---

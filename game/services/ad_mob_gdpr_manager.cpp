@@ -1,6 +1,6 @@
 #include "game/services/ad_mob_gdpr_manager.h"
 
-#include "engine/core/service_lookup.h"
+#include "engine/core/engine.h"
 #include "engine/io/preference_store.h"
 #include "engine/net/link_opener.h"
 #include "engine/sdk/ads_sdk.h"
@@ -20,11 +20,6 @@ void AdMobGDPRManager::OnCreated() {
   KeepAsOnlyInstance(*this, instance);
 }
 
-bool AdMobGDPRManager::IsNetworkAvailable() const {
-  auto* reachability = engine().Service<engine::Reachability>();
-  return !reachability || reachability->IsReachable();
-}
-
 engine::ConsentSdk::Completion AdMobGDPRManager::HandOver(Step step) {
   return
       [shared = std::weak_ptr<Shared>(_shared), step](std::optional<engine::ConsentError> error) {
@@ -38,7 +33,7 @@ engine::ConsentSdk::Completion AdMobGDPRManager::HandOver(Step step) {
 
 void AdMobGDPRManager::Init(std::function<void()> callback) {
   engine::ConsentSdk* module = engine().Service<engine::ConsentSdk>();
-  if (!module || !IsNetworkAvailable()) {
+  if (!module || !engine::IsNetworkAvailable(engine())) {
     if (callback) callback();
     return;
   }

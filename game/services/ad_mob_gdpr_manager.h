@@ -42,7 +42,6 @@ class AdMobGDPRManager : public engine::Component {
     std::optional<engine::ConsentError> error;
   };
 
-  bool IsNetworkAvailable() const;
   void OnConsentInfoUpdated(const std::optional<engine::ConsentError>& error);
   void OnConsentFormDismissed(const std::optional<engine::ConsentError>& error);
   // Records the user's answer and passes it to the mediated network.

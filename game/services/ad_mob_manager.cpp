@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/monotonic_clock.h"
-#include "engine/core/service_lookup.h"
 #include "engine/net/link_opener.h"
 #include "game/app/build_settings.h"
 #include "game/app/kept_instance.h"
@@ -68,11 +68,6 @@ engine::AdsSdk* AdMobManager::Sdk() const {
   return engine().Service<engine::AdsSdk>();
 }
 
-bool AdMobManager::IsNetworkAvailable() const {
-  auto* reachability = engine().Service<engine::Reachability>();
-  return !reachability || reachability->IsReachable();
-}
-
 double AdMobManager::Now() const {
   if (auto* clock = engine().Service<engine::MonotonicClock>()) return clock->Now();
   return engine().time().realTime;
@@ -97,7 +92,7 @@ void AdMobManager::Init(std::function<void()> callback) {
   sdk->Initialize([shared = SharedRef(_shared)] {
     if (auto s = shared.lock()) s->isInitialized = true;
   });
-  if (callback && !IsNetworkAvailable()) callback();
+  if (callback && !engine::IsNetworkAvailable(engine())) callback();
 }
 
 void AdMobManager::Disable() {

@@ -54,8 +54,8 @@ class AdMobManager : public engine::Component {
   bool ShowRewardedAd();
   bool ShowOpeningAd();
   // Shows with a follow-up. The interstitial's and the app-open ad's run after the ad closed
-  // (or failed to show) on a later frame, or before the call returns when nothing could be
-  // shown; the rewarded one runs only when a reward was earned.
+  // (or failed to show) on a later frame; the rewarded one when a reward was earned. Each also
+  // runs before the call returns when no ad could be shown.
   void ShowInterstitialAd(std::function<void()> onAdClosed);
   void ShowRewardedAd(std::function<void()> onRewardEarned);
   void ShowOpeningAd(std::function<void()> onAdClosed);
@@ -92,7 +92,6 @@ class AdMobManager : public engine::Component {
   using SharedRef = std::weak_ptr<Shared>;
 
   engine::AdsSdk* Sdk() const;
-  bool IsNetworkAvailable() const;
   double Now() const;
   bool IsAdCooldownPassed(double lastAdClosedTime, double cooldownTime) const;
   void OnApplicationFocusChanged(bool hasFocus);

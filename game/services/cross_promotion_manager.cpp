@@ -72,12 +72,12 @@ void CrossPromotionManager::Start(const std::string& packageName) {
   namePackage = packageName;
   const std::string address = ListAddress(BuildSettings::Current().serverAddress);
   if (!cts) cts.emplace();
-  Engine().tasks().Forget(LoadDataAsync(address, cts->Token()));
+  engine::Engine::Current().tasks().Forget(LoadDataAsync(address, cts->Token()));
 }
 
 engine::Task<> CrossPromotionManager::LoadDataAsync(std::string url,
                                                     engine::CancellationToken token) {
-  auto* http = Engine().Service<engine::HttpClient>();
+  auto* http = engine::CurrentService<engine::HttpClient>();
   if (!http) co_return;
   if (token.IsCancellationRequested()) throw engine::TaskCanceled();
   const auto request = http->GetText(url);
@@ -122,11 +122,12 @@ bool CrossPromotionManager::IsAppInstalled(const std::string& packageName) {
 }
 
 int CrossPromotionManager::MemoryAdd() {
-  auto& prefs = Platform<engine::PreferenceStore>();
-  const int n = prefs.GetInt(kCounterKey, 0);
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  if (!prefs) return 0;
+  const int n = prefs->GetInt(kCounterKey, 0);
   // Stepping past the largest int would be undefined; a counter that far along starts over.
-  prefs.SetInt(kCounterKey, n == INT_MAX ? 0 : n + 1);
-  prefs.Flush();
+  prefs->SetInt(kCounterKey, n == INT_MAX ? 0 : n + 1);
+  prefs->Flush();
   return n;
 }
 

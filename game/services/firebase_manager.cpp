@@ -22,7 +22,9 @@ engine::Task<> FirebaseManager::InitializeFirebase() {
   if (isInitialized) co_return;
   try {
     // Whatever status the check reports, the SDK is usable from here on; only an error is not.
-    (void)co_await Platform<engine::AnalyticsSdk>().CheckAndFixDependenciesAsync();
+    auto* sdk = engine::CurrentService<engine::AnalyticsSdk>();
+    if (!sdk) co_return;
+    (void)co_await sdk->CheckAndFixDependenciesAsync();
     isInitialized = true;
   } catch (const engine::TaskCanceled&) {
     throw;
@@ -33,7 +35,7 @@ engine::Task<> FirebaseManager::InitializeFirebase() {
 
 bool FirebaseManager::IsInitialized() {
   if (isInitialized) return true;
-  Engine().tasks().Forget(InitializeFirebase());
+  engine::Engine::Current().tasks().Forget(InitializeFirebase());
   return isInitialized;
 }
 

@@ -136,7 +136,7 @@ engine::Task<> PopupCrossPromotion::LoadImageAsync(engine::CancellationToken tok
 void PopupCrossPromotion::OnClickOk() {
   FirebaseAnalyticsManager::Log(EventName(data, "-click"));
   // The link comes from the server: the opener takes only http and https links.
-  Platform<engine::LinkOpener>().Open(data.link);
+  if (auto* links = engine::CurrentService<engine::LinkOpener>()) links->Open(data.link);
   Close();
 }
 

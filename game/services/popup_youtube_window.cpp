@@ -119,7 +119,7 @@ void PopupYoutubeWindow::OnClickClose() {
 }
 
 void PopupYoutubeWindow::OnClickLink() {
-  Platform<engine::LinkOpener>().Open(url_list());
+  if (auto* links = engine::CurrentService<engine::LinkOpener>()) links->Open(url_list());
   FirebaseAnalyticsManager::Log("youtube-list");
 }
 

@@ -108,7 +108,7 @@ engine::Routine YoutubeSlot::LoadImageRoutine() {
 void YoutubeSlot::OnButtonClick() {
   if (!videoData) return;
   FirebaseAnalyticsManager::Log("youtube-link", "id", videoData->id);
-  Platform<engine::LinkOpener>().Open(videoData->GetLink());
+  if (auto* links = engine::CurrentService<engine::LinkOpener>()) links->Open(videoData->GetLink());
 }
 
 }  // namespace game

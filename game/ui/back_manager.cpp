@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
-#include "engine/core/service_lookup.h"
 #include "game/app/kept_instance.h"
 
 namespace game {

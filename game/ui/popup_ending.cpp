@@ -64,7 +64,8 @@ void PopupEnding::ReplacePet(engine::GameObject* pet, engine::GameObject* dist) 
 
 void PopupEnding::OnEnableChild() {
   state = START;
-  isFirst = Platform<engine::PreferenceStore>().GetInt(SHOW_ENDING_KEY, 0) == 0;
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  isFirst = !prefs || prefs->GetInt(SHOW_ENDING_KEY, 0) == 0;
   cts.emplace();
   InitEvent();
   Display();
@@ -123,7 +124,8 @@ void PopupEnding::OnFinish(const std::string& stateName) {
 void PopupEnding::StartClosingCredits() {
   state = CREDITS;
   SetSkipFocusable(true);
-  Platform<engine::PreferenceStore>().SetInt(SHOW_ENDING_KEY, 1);
+  if (auto* prefs = engine::CurrentService<engine::PreferenceStore>())
+    prefs->SetInt(SHOW_ENDING_KEY, 1);
   engine::FadeGroup* group = closingCredits.get();
   if (!group) return;
   engine::GameObject& panel = group->gameObject();

@@ -19,17 +19,20 @@ engine::Ref<PopupManager> PopupManager::instance;
 
 PopupManager& PopupManager::GetInstance() {
   if (PopupManager* live = instance.get()) return *live;
-  engine::GameObject* object = Platform<engine::Resources>().Instantiate(kManagerTemplate, nullptr);
+  engine::Engine& engine = engine::Engine::Current();
+  auto* resources = engine::CurrentService<engine::Resources>();
+  engine::GameObject* object =
+      resources ? resources->Instantiate(kManagerTemplate, nullptr) : nullptr;
   PopupManager* manager = object ? object->GetComponent<PopupManager>() : nullptr;
   if (!manager) {
     // Popups still open and close without the template; they just draw with the scene.
-    if (object) Engine().Destroy(object);
-    object = Engine().CreateObject("[PopupManager]");
+    if (object) engine.Destroy(object);
+    object = engine.CreateObject("[PopupManager]");
     manager = object->AddComponent<PopupManager>();
   }
   object->SetName("[PopupManager]");
   instance = manager->ref<PopupManager>();
-  Engine().KeepAcrossLoads(object);
+  engine.KeepAcrossLoads(object);
   return *manager;
 }
 
@@ -58,8 +61,9 @@ engine::GameObject* PopupManager::Get(const std::string& popupName) {
       return existing;
     }
   }
+  auto* resources = engine::CurrentService<engine::Resources>();
   engine::GameObject* popup =
-      Platform<engine::Resources>().Instantiate(kPopupFolder + popupName, &gameObject());
+      resources ? resources->Instantiate(kPopupFolder + popupName, &gameObject()) : nullptr;
   if (!popup) return nullptr;
   popup->SetName(popupName);
   _popupDict[popupName] = popup->ref();

@@ -17,11 +17,13 @@ constexpr std::string_view kSfxKey = "SOUND";
 constexpr std::string_view kVoiceKey = "VOICE";
 
 bool ReadSwitch(std::string_view key) {
-  return Platform<engine::PreferenceStore>().GetInt(key, 1) == 1;
+  auto* prefs = engine::CurrentService<engine::PreferenceStore>();
+  return !prefs || prefs->GetInt(key, 1) == 1;
 }
 
 void WriteSwitch(std::string_view key, bool on) {
-  Platform<engine::PreferenceStore>().SetInt(key, on ? 1 : 0);
+  if (auto* prefs = engine::CurrentService<engine::PreferenceStore>())
+    prefs->SetInt(key, on ? 1 : 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/io/preference_store.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "game/app/game_data_manager.h"
+#include "game/scenes/scene_title.h"
 #include "game/services/firebase_manager.h"
 #include "game/ui/localizing_manager.h"
 
@@ -41,6 +42,8 @@ class GameTest : public ::testing::Test {
     engine.Provide<engine::AnalyticsSdk>(analytics);
   }
   ~GameTest() override {
+    // What lasts for a whole run goes back to how a run starts, for the tests after this one.
+    SceneTitle::isFirst = true;
     FirebaseManager::DestroyInstance();
     GameDataManager::DestroyInstance();
     LocalizingManager::Unload();

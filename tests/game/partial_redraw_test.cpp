@@ -18,6 +18,7 @@
 #include "game/app/build_settings.h"
 #include "game/app/game_data_manager.h"
 #include "game/game_components.h"
+#include "game/scenes/scene_title.h"
 #include "game/services/firebase_manager.h"
 #include "game/ui/persistent_event_system.h"
 #include "game/ui/popup_manager.h"
@@ -78,6 +79,7 @@ struct Playthrough {
 class PartialRedraw : public ::testing::TestWithParam<Playthrough> {
  protected:
   ~PartialRedraw() override {
+    SceneTitle::isFirst = true;  // as the next run starts
     FirebaseManager::DestroyInstance();
     GameDataManager::DestroyInstance();
     std::error_code ec;

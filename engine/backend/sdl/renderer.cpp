@@ -34,6 +34,16 @@ SDL_Rect ToSdl(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
+SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
+  int tw = 0;
+  int th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  return {static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+          static_cast<int>(std::lround((1 - uv.y - uv.h) * static_cast<float>(th))),
+          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
+          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+}
+
 // One quad in output pixels (y down), rotated counter-clockwise on screen by `rotation`
 // degrees about `pivot`, showing the `uv` part of `texture` (fractions, y up).
 struct Quad {
@@ -46,36 +56,33 @@ struct Quad {
 };
 
 // Unrotated quads go through RenderCopy/FillRect, which every backend (the software one above
-// all) does fastest; only rotated ones need triangles.
-void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
+// all) does fastest; only rotated ones need triangles. What is opaque is copied, not blended:
+// the same pixels for a fraction of the work. `src` (when not empty) is the part of the
+// texture an unrotated quad copies.
+void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q, const PixelRect& src) {
+  const bool opaque = q.color.a == 255;
   if (q.rotation == 0) {
     if (texture == nullptr) {
+      SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, q.color.r, q.color.g, q.color.b, q.color.a);
       SDL_RenderFillRectF(renderer, &q.dst);
       return;
     }
+    SDL_SetTextureBlendMode(texture, opaque && TextureCache::IsOpaque(texture)
+                                         ? SDL_BLENDMODE_NONE
+                                         : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
     SDL_SetTextureAlphaMod(texture, q.color.a);
     const bool fullUv = q.uv.x == 0 && q.uv.y == 0 && q.uv.w == 1 && q.uv.h == 1;
-    const SDL_RendererFlip flip = q.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    if (fullUv) {
-      if (q.mirrored) {
-        SDL_RenderCopyExF(renderer, texture, nullptr, &q.dst, 0, nullptr, flip);
-      } else {
-        SDL_RenderCopyF(renderer, texture, nullptr, &q.dst);
-      }
-      return;
+    SDL_Rect part{src.x, src.y, src.w, src.h};
+    if (src.Empty() && !fullUv) part = SourceRect(texture, q.uv);
+    if (!fullUv && (part.w <= 0 || part.h <= 0)) return;
+    const SDL_Rect* from = fullUv && src.Empty() ? nullptr : &part;
+    if (q.mirrored) {
+      SDL_RenderCopyExF(renderer, texture, from, &q.dst, 0, nullptr, SDL_FLIP_HORIZONTAL);
+    } else {
+      SDL_RenderCopyF(renderer, texture, from, &q.dst);
     }
-    int tw = 0;
-    int th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const SDL_Rect src{
-        static_cast<int>(std::lround(q.uv.x * static_cast<float>(tw))),
-        static_cast<int>(std::lround((1 - q.uv.y - q.uv.h) * static_cast<float>(th))),
-        static_cast<int>(std::lround(q.uv.w * static_cast<float>(tw))),
-        static_cast<int>(std::lround(q.uv.h * static_cast<float>(th)))};
-    if (src.w > 0 && src.h > 0)
-      SDL_RenderCopyExF(renderer, texture, &src, &q.dst, 0, nullptr, flip);
     return;
   }
 
@@ -101,6 +108,12 @@ void EmitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const Quad& q) {
     vertices[i].tex_coord = uvs[i];
   }
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  // Turned edges are never opaque through and through.
+  if (texture != nullptr) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  }
   // Triangles take their tint from the vertices; SDL ignores the texture's modulation here.
   SDL_RenderGeometry(renderer, texture, vertices, 4, kIndices, 6);
 }
@@ -133,22 +146,34 @@ PixelRect Covering(float x0, float y0, float x1, float y1) {
   return {left, top, right - left, bottom - top};
 }
 
+// The pixels a quad at (x, y, w, h) can touch once turned by `rotation` degrees about the pivot.
+PixelRect TurnedCovering(float x, float y, float w, float h, float pivotX, float pivotY,
+                         float rotation) {
+  if (rotation == 0) return Covering(x, y, x + w, y + h);
+  const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const auto& [cx, cy] :
+       {std::pair{x, y}, std::pair{x + w, y}, std::pair{x + w, y + h}, std::pair{x, y + h}}) {
+    const float dx = cx - pivotX;
+    const float dy = cy - pivotY;
+    const float rx = pivotX + dx * c + dy * s;
+    const float ry = pivotY - dx * s + dy * c;
+    x0 = std::min(x0, rx);
+    y0 = std::min(y0, ry);
+    x1 = std::max(x1, rx);
+    y1 = std::max(y1, ry);
+  }
+  return Covering(x0, y0, x1, y1);
+}
+
 // Drawing one more rectangle costs about as much as this many pixels of fill.
 constexpr long kRectCost = 48 * 48;
 
 bool SameMapping(const CanvasMapping& a, const CanvasMapping& b) {
   return a.outputWidth == b.outputWidth && a.outputHeight == b.outputHeight && a.scale == b.scale &&
          a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.shown == b.shown;
-}
-
-SDL_Rect SourceRect(SDL_Texture* texture, const Rect& uv) {
-  int tw = 0;
-  int th = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  return {static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
-          static_cast<int>(std::lround((1 - uv.y - uv.h) * static_cast<float>(th))),
-          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
-          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
 }
 
 }  // namespace
@@ -195,7 +220,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
   // redrawing on the one OpenGL measured (Mesa's llvmpipe: 7.1 s of CPU per 10 s of the room
   // against 6.3 s), and a real GPU redraws this little art in no time. SetKeeping(Target) is
   // there to try it on another machine.
-  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) keep_ = Keep::Output;
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (software_) keep_ = Keep::Output;
   if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) windowId_ = SDL_GetWindowID(window);
   SDL_AddEventWatch(&SdlRenderer::WatchEvents, this);
   UpdateMapping();
@@ -204,7 +230,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artRoot, const std:
 SdlRenderer::~SdlRenderer() {
   SDL_DelEventWatch(&SdlRenderer::WatchEvents, this);
   for (const TurnedTexture& t : turned_)
-    SDL_DestroyTexture(t.texture);
+    SDL_DestroyTexture(t.picture.texture);
+  for (const ComposedLayers& c : composed_)
+    SDL_FreeSurface(c.surface);
   if (target_ != nullptr) SDL_DestroyTexture(target_);
 }
 
@@ -244,7 +272,24 @@ const CanvasMapping& SdlRenderer::UpdateMapping() {
   return mapping_;
 }
 
-SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas) {
+// SDL's software renderer fills the whole pixels it gets by truncating each of x, y, w and h
+// (at least one pixel a side); placing a fill there already leaves its pixels as they were and
+// lets a fill that moved by a fraction of a pixel be seen to cover the same ones.
+void SdlRenderer::PlaceFill(Placed& p) const {
+  if (!software_) return;
+  static constexpr float kFar = 1e7f;
+  const auto whole = [](float v) {
+    return static_cast<float>(static_cast<int>(std::clamp(v, -kFar, kFar)));
+  };
+  p.x = whole(p.x);
+  p.y = whole(p.y);
+  p.w = std::max(whole(p.w), 1.0f);
+  p.h = std::max(whole(p.h), 1.0f);
+  p.filled = true;
+}
+
+SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& canvas,
+                                       SDL_Surface* layers) {
   Placed p;
   if (!Drawable(item)) return p;
   p.clip = canvas;
@@ -261,32 +306,49 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
   p.pivotX = topLeft.x + item.pivot.x * w;
   p.pivotY = topLeft.y + (1 - item.pivot.y) * h;
   p.uv = item.uv;
+  // Art the frame does not show is not rasterised (a picture scrolled out of view, a sprite off
+  // the canvas): it is when it comes into view.
+  if (item.kind == DrawItem::Kind::Sprite &&
+      Intersect(TurnedCovering(p.x, p.y, w, h, p.pivotX, p.pivotY, item.rotation), p.clip).Empty())
+    return p;
 
   switch (item.kind) {
     case DrawItem::Kind::Solid:
+      if (item.rotation == 0) PlaceFill(p);
       break;
     case DrawItem::Kind::Sprite: {
-      if (item.source.empty()) break;
+      if (item.source.empty()) {
+        if (item.rotation == 0) PlaceFill(p);
+        break;
+      }
       // The rect shows only the uv part of the picture (fill amounts), so the raster is sized
       // for the whole picture; that also keeps one raster while a fill animates.
       const float uw = std::max(item.uv.w, 1e-3f);
       const float uh = std::max(item.uv.h, 1e-3f);
-      p.texture = textures_.Get(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
-                                static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
-      if (p.texture == nullptr) return p;
-      if (item.rotation != 0 && keep_ == Keep::Output && resampleTurned_) {
-        const TurnedQuad quad{p.x,      p.y,           p.w,           p.h,    p.pivotX,
-                              p.pivotY, item.rotation, item.mirrored, item.uv};
+      const int rasterW = static_cast<int>(std::lround(std::min(w / uw, 1e6f)));
+      const int rasterH = static_cast<int>(std::lround(std::min(h / uh, 1e6f)));
+      const bool resample = item.rotation != 0 && keep_ == Keep::Output && resampleTurned_;
+      const float turn = resample ? std::round(item.rotation / kTurnStep) * kTurnStep : 0.0f;
+      if (layers != nullptr && turn == 0) return p;
+      if (turn != 0) {
+        // Turned at the whole pixel nearest the quad, as upright sprites are placed, so the one
+        // picture serves the sprite wherever it moves.
+        const float left = std::round(p.x);
+        const float top = std::round(p.y);
+        // The pivot from the item itself: p.pivotX - p.x would carry the position's rounding.
+        const TurnedQuad quad{
+            0, 0, w, h, item.pivot.x * w, (1 - item.pivot.y) * h, turn, item.mirrored, item.uv};
         SDL_Surface* picture =
-            textures_.Picture(item.source, static_cast<int>(std::lround(std::min(w / uw, 1e6f))),
-                              static_cast<int>(std::lround(std::min(h / uh, 1e6f))));
-        SDL_Texture* upright = picture != nullptr ? Turned(item.source, picture, quad) : nullptr;
-        if (upright != nullptr) {
-          const PixelRect box = TurnedBounds(quad);
-          p.texture = upright;
+            layers != nullptr ? layers : textures_.Picture(item.source, rasterW, rasterH);
+        const TurnedPicture upright =
+            picture != nullptr ? Turned(item.source, picture, quad) : TurnedPicture{};
+        if (upright.texture != nullptr && std::abs(left) < 1e7f && std::abs(top) < 1e7f) {
+          const PixelRect& box = upright.box;
+          p.texture = upright.texture;
           p.upright = true;
-          p.x = static_cast<float>(box.x);
-          p.y = static_cast<float>(box.y);
+          p.flipped = true;
+          p.x = static_cast<float>(box.x) + left;
+          p.y = static_cast<float>(box.y) + top;
           p.w = static_cast<float>(box.w);
           p.h = static_cast<float>(box.h);
           p.uv = {0, 0, 1, 1};
@@ -294,11 +356,22 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
           return p;
         }
       }
-      if (item.rotation == 0) {
+      if (layers != nullptr) return {};
+      const bool upright = item.rotation == 0 || resample;
+      // Plain SDL (the bare replay) flips while copying; otherwise a flipped texture is kept.
+      p.flipped = upright && item.mirrored && resampleTurned_;
+      p.texture = textures_.Get(item.source, rasterW, rasterH, p.flipped);
+      if (p.texture == nullptr) return p;
+      if (upright) {
         // Whole pixels, one texel to one pixel: SDL copies those exactly whatever the clip,
         // where a scaled copy would resample differently inside each damaged rectangle.
         const SDL_Rect src = SourceRect(p.texture, item.uv);
         if (src.w <= 0 || src.h <= 0) return p;
+        p.upright = true;
+        // A flipped texture holds the same texels counted from the other side.
+        int tw = 0;
+        SDL_QueryTexture(p.texture, nullptr, nullptr, &tw, nullptr);
+        p.src = {p.flipped ? tw - src.x - src.w : src.x, src.y, src.w, src.h};
         p.x = std::round(p.x);
         p.y = std::round(p.y);
         p.w = static_cast<float>(src.w);
@@ -337,26 +410,9 @@ SdlRenderer::Placed SdlRenderer::Place(const DrawItem& item, const PixelRect& ca
     }
   }
 
-  if (item.rotation == 0) {
-    p.bounds = Covering(p.x, p.y, p.x + p.w, p.y + p.h);
-  } else {
-    const float radians = item.rotation * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (const auto& [cx, cy] : {std::pair{p.x, p.y}, std::pair{p.x + p.w, p.y},
-                                 std::pair{p.x + p.w, p.y + p.h}, std::pair{p.x, p.y + p.h}}) {
-      const float dx = cx - p.pivotX;
-      const float dy = cy - p.pivotY;
-      const float rx = p.pivotX + dx * c + dy * s;
-      const float ry = p.pivotY - dx * s + dy * c;
-      x0 = std::min(x0, rx);
-      y0 = std::min(y0, ry);
-      x1 = std::max(x1, rx);
-      y1 = std::max(y1, ry);
-    }
-    p.bounds = Covering(x0, y0, x1, y1);
-  }
+  p.bounds = item.rotation == 0 || p.upright
+                 ? Covering(p.x, p.y, p.x + p.w, p.y + p.h)
+                 : TurnedCovering(p.x, p.y, p.w, p.h, p.pivotX, p.pivotY, item.rotation);
   p.bounds = Intersect(p.bounds, p.clip);
   return p;
 }
@@ -370,15 +426,15 @@ void SdlRenderer::Emit(const DrawItem& item, const Placed& placed) {
                {placed.pivotX, placed.pivotY},
                placed.uv,
                ToSdl(item.color),
-               !placed.upright && item.mirrored};
-  EmitQuad(renderer_, placed.texture, q);
+               item.mirrored && !placed.flipped};
+  EmitQuad(renderer_, placed.texture, q, placed.src);
 }
 
-SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
-                                 const TurnedQuad& quad) {
+SdlRenderer::TurnedPicture SdlRenderer::Turned(const std::string& source, SDL_Surface* picture,
+                                               const TurnedQuad& quad) {
   const auto same = [&](const TurnedTexture& t) {
     const TurnedQuad& a = t.quad;
-    return t.picture == picture && a.x == quad.x && a.y == quad.y && a.w == quad.w &&
+    return t.pictureWidth == picture->w && t.pictureHeight == picture->h && a.w == quad.w &&
            a.h == quad.h && a.pivotX == quad.pivotX && a.pivotY == quad.pivotY &&
            a.rotation == quad.rotation && a.mirrored == quad.mirrored && a.uv == quad.uv &&
            t.source == source;
@@ -386,33 +442,144 @@ SDL_Texture* SdlRenderer::Turned(const std::string& source, SDL_Surface* picture
   for (TurnedTexture& t : turned_) {
     if (!same(t)) continue;
     t.lastUsed = frame_;
-    return t.texture;
+    return t.picture;
   }
   SDL_Surface* upright = TurnPicture(picture, quad);
-  if (upright == nullptr) return nullptr;
+  if (upright == nullptr) return {};
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, upright);
+  const PixelRect box = TurnedBounds(quad);
   SDL_FreeSurface(upright);
-  if (texture == nullptr) return nullptr;
+  if (texture == nullptr) return {};
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  turned_.push_back({source, picture, quad, texture, frame_});
-  return texture;
+  turned_.push_back({source, picture->w, picture->h, quad, {texture, box}, frame_});
+  return turned_.back().picture;
 }
 
-// What this frame did not draw goes; what it drew stays for LastTextures and the next frame.
-void SdlRenderer::ReleaseUnusedTurned() {
-  std::erase_if(turned_, [this](const TurnedTexture& t) {
-    if (t.lastUsed == frame_) return false;
-    SDL_DestroyTexture(t.texture);
+std::size_t SdlRenderer::TurnedLayers(const DrawList& list, std::size_t first) const {
+  if (keep_ != Keep::Output || !resampleTurned_) return 0;
+  const DrawItem& a = list.items[first];
+  const auto layer = [](const DrawItem& item) {
+    return item.kind == DrawItem::Kind::Sprite && !item.source.empty() && item.rotation != 0 &&
+           item.color.a >= 1 && item.uv == Rect{0, 0, 1, 1} && Drawable(item);
+  };
+  if (!layer(a)) return 0;
+  std::size_t n = 1;
+  while (first + n < list.items.size()) {
+    const DrawItem& b = list.items[first + n];
+    if (!layer(b) || b.rect != a.rect || b.pivot != a.pivot || b.rotation != a.rotation ||
+        b.mirrored != a.mirrored || b.color != a.color || b.clip != a.clip)
+      break;
+    ++n;
+  }
+  return n;
+}
+
+bool SdlRenderer::PlaceLayers(const DrawList& list, std::size_t first, std::size_t count,
+                              const PixelRect& canvas) {
+  const DrawItem& item = list.items[first];
+  // The layers' rasters, as Place would ask for them.
+  const float w = item.rect.w * mapping_.scale;
+  const float h = item.rect.h * mapping_.scale;
+  const int rasterW = static_cast<int>(std::lround(std::min(w, 1e6f)));
+  const int rasterH = static_cast<int>(std::lround(std::min(h, 1e6f)));
+  // Out of view, each layer is left alone by Place and nothing is rasterised.
+  PixelRect clip = canvas;
+  if (item.clip) clip = Intersect(clip, mapping_.CanvasRectToPixels(*item.clip));
+  const Vec2 topLeft = mapping_.CanvasToPixel({item.rect.x, item.rect.y + item.rect.h});
+  if (Intersect(TurnedCovering(topLeft.x, topLeft.y, w, h, topLeft.x + item.pivot.x * w,
+                               topLeft.y + (1 - item.pivot.y) * h, item.rotation),
+                clip)
+          .Empty())
+    return false;
+  std::vector<SDL_Surface*> layers;
+  std::string key;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const std::string& source = list.items[i].source;
+    SDL_Surface* picture = textures_.Picture(source, rasterW, rasterH);
+    if (picture == nullptr ||
+        (!layers.empty() && (picture->w != layers.front()->w || picture->h != layers.front()->h)))
+      return false;
+    layers.push_back(picture);
+    key += source;
+    key += '\n';
+  }
+  // A new size of the pet may come from another ladder step.
+  key += std::to_string(layers.front()->w) + 'x' + std::to_string(layers.front()->h);
+  SDL_Surface* composed = Composed(key, layers);
+  if (composed == nullptr) return false;
+  // Place turns the composed picture as it would turn one layer.
+  DrawItem whole = item;
+  whole.source = key;
+  Placed p = Place(whole, canvas, composed);
+  if (!p.upright || p.texture == nullptr) return false;
+  placed_.push_back(p);
+  Placed rest = p;
+  rest.texture = nullptr;
+  rest.upright = true;
+  for (std::size_t i = 1; i < count; ++i)
+    placed_.push_back(rest);
+  return true;
+}
+
+SDL_Surface* SdlRenderer::Composed(const std::string& key,
+                                   const std::vector<SDL_Surface*>& layers) {
+  for (ComposedLayers& c : composed_) {
+    if (c.key != key) continue;
+    c.lastUsed = frame_;
+    return c.surface;
+  }
+  SDL_Surface* out = ComposeLayers(layers);
+  if (out != nullptr) composed_.push_back({key, out, frame_});
+  return out;
+}
+
+// Kept: what this frame drew (for LastTextures and the next frame), then the most recently
+// used within the budget, for kTurnedKeepFrames.
+void SdlRenderer::ReleaseOldTurned() {
+  std::sort(turned_.begin(), turned_.end(),
+            [](const TurnedTexture& a, const TurnedTexture& b) { return a.lastUsed > b.lastUsed; });
+  std::size_t kept = 0;
+  std::erase_if(turned_, [&](const TurnedTexture& t) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(t.picture.box.w) * static_cast<std::size_t>(t.picture.box.h) * 4;
+    const bool keep = t.lastUsed == frame_ || (frame_ - t.lastUsed < kTurnedKeepFrames &&
+                                               kept + bytes <= kTurnedBudgetBytes);
+    if (keep) {
+      kept += bytes;
+      return false;
+    }
+    SDL_DestroyTexture(t.picture.texture);
     return true;
   });
+  std::erase_if(composed_, [&](const ComposedLayers& c) {
+    if (frame_ - c.lastUsed < kTurnedKeepFrames) return false;
+    SDL_FreeSurface(c.surface);
+    return true;
+  });
+}
+
+// Whether two items put the same pixels in the same places. An upright copy is known by where
+// its texture lands: a view that scrolls by a fraction of a pixel moves nothing on screen. The
+// rest must be the same item.
+bool SdlRenderer::SameDrawing(const DrawItem& a, const Placed& pa, const DrawItem& b,
+                              const Placed& pb) {
+  if (pa.texture != pb.texture || pa.bounds != pb.bounds || pa.clip != pb.clip ||
+      pa.upright != pb.upright || pa.flipped != pb.flipped || a.kind != b.kind ||
+      a.color != b.color || a.source != b.source)
+    return false;
+  const bool copied =
+      (pa.texture != nullptr || (pa.filled && pb.filled)) && a.rotation == 0 && b.rotation == 0;
+  if (!copied) return a == b;
+  return pa.x == pb.x && pa.y == pb.y && pa.w == pb.w && pa.h == pb.h && pa.src == pb.src &&
+         pa.uv == pb.uv && a.mirrored == b.mirrored &&
+         (a.kind != DrawItem::Kind::Text || a.textStyle == b.textStyle);
 }
 
 std::vector<PixelRect> SdlRenderer::Damage(const DrawList& list) const {
   const auto& before = lastList_.items;
   const auto& now = list.items;
   const auto same = [&](std::size_t a, std::size_t b) {
-    return lastPlaced_[a].texture == placed_[b].texture &&
-           lastPlaced_[a].bounds == placed_[b].bounds && before[a] == now[b];
+    return SameDrawing(before[a], lastPlaced_[a], now[b], placed_[b]);
   };
   // Items match by position from the front and from the back, so one item shown or hidden in
   // the middle damages only itself.
@@ -521,8 +688,15 @@ void SdlRenderer::Draw(const DrawList& list) {
   const PixelRect canvas = Intersect(mapping_.CanvasArea(), output);
   placed_.clear();
   placed_.reserve(list.items.size());
-  for (const DrawItem& item : list.items)
-    placed_.push_back(Place(item, canvas));
+  for (std::size_t i = 0; i < list.items.size();) {
+    const std::size_t layers = TurnedLayers(list, i);
+    if (layers >= 2 && PlaceLayers(list, i, layers, canvas)) {
+      i += layers;
+      continue;
+    }
+    placed_.push_back(Place(list.items[i], canvas));
+    ++i;
+  }
 
   stats_ = {};
   stats_.whole = whole;
@@ -543,7 +717,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (keep_ == Keep::Target) EndTarget();
 
-  ReleaseUnusedTurned();
+  ReleaseOldTurned();
   lastTextures_.resize(placed_.size());
   for (std::size_t i = 0; i < placed_.size(); ++i)
     lastTextures_[i] = placed_[i].texture;

@@ -3,13 +3,15 @@
 // the banner's strip below it while one shows) is letterboxed into the output:
 // uniform scale, centred, black bars, nothing drawn over the bars.
 //
-// Only what changed is drawn again. The previous frame is kept (the software renderer's surface
-// keeps its pixels; optionally, a GPU renderer draws into a target texture that is copied out
-// each frame, see SetKeeping), and each frame redraws the damaged rectangles: where an item that
-// changed (moved, resized, recoloured, another picture or text, reordered, shown, hidden, clipped
-// differently) was last frame and is now. Inside a damaged rectangle everything is redrawn from the
-// clear colour, so the pixels equal a full redraw's. A frame equal to the last draws nothing. A
-// resize, an exposure, a lost render target or a device reset redraws everything.
+// Where the previous frame survives (see Keep), only what changed is drawn again: software
+// renderers keep their surface's pixels, and any renderer can be told to draw into a target
+// texture that is copied out each frame (SetKeeping). GPU renderers keep nothing by default and
+// draw every frame whole, which measured cheaper. A kept frame redraws the damaged rectangles:
+// where an item that changed (moved, resized, recoloured, another picture or text, reordered,
+// shown, hidden, clipped differently) was last frame and is now. Inside a damaged rectangle
+// everything is redrawn from the clear colour, so the pixels equal a full redraw's. A frame equal
+// to the last draws nothing. A resize, an exposure, a lost render target or a device reset
+// redraws everything.
 #pragma once
 
 #include <atomic>
@@ -57,6 +59,12 @@ class SdlRenderer {
     long pixels = 0;       // output pixels those rectangles cover
   };
   static constexpr std::size_t kMaxDamageRects = 6;
+  // Software renderers turn sprites by steps of this many degrees: at the 180 pixels from its
+  // pivot that the pet's layers reach in a 450x800 window, half a step moves a pixel by 0.4.
+  static constexpr float kTurnStep = 0.25f;
+  // A walk sways through its angles twice a second; a second's worth of turned pictures is kept.
+  static constexpr std::uint64_t kTurnedKeepFrames = 60;
+  static constexpr std::size_t kTurnedBudgetBytes = std::size_t{2} << 20;
 
   // `renderer` must outlive this object and is not destroyed by it. Art resolves under
   // `artRoot`; `fontPath` may be empty (see FindFontPath).
@@ -73,9 +81,10 @@ class SdlRenderer {
   // The next Draw redraws the whole output (the caller knows the pixels are gone).
   void Invalidate() { invalid_ = true; }
   void SetRedraw(Redraw redraw) { redraw_ = redraw; }
-  // Software renderers draw a turned sprite as an upright picture of it resampled once (see
-  // turned_sprite.h) rather than as two triangles; off, they use triangles like GPU ones. The
-  // benchmark's bare replay needs unturned textures, hence the switch.
+  // Software renderers draw a turned sprite as an upright picture of it resampled once per
+  // kTurnStep (see turned_sprite.h) rather than as two triangles, and a mirrored one from a
+  // flipped copy of its texture; off, they turn with triangles and flip with SDL, like GPU
+  // ones. The benchmark's bare replay needs the plain textures, hence the switch.
   void SetResampleTurned(bool on) { resampleTurned_ = on; }
   Keep Keeping() const { return keep_; }
   // Overrides what was chosen from the renderer's kind (Output for software renderers, None for
@@ -103,19 +112,43 @@ class SdlRenderer {
   // One item as it is drawn this frame, in output pixels.
   struct Placed {
     SDL_Texture* texture = nullptr;
-    bool upright = false;              // a turned sprite resampled upright: drawn without rotation
+    bool upright = false;              // drawn without rotation (resampled upright, or too
+                                       // little turn to show)
+    bool flipped = false;              // the texture already shows the picture mirrored
+    bool filled = false;               // a fill placed on the whole pixels SDL will fill
     float x = 0, y = 0, w = 0, h = 0;  // the quad before rotation
     float pivotX = 0, pivotY = 0;
     Rect uv;
+    PixelRect src;     // the texels an upright sprite copies, one to one; empty: all of them
     PixelRect clip;    // canvas and the item's own clip
     PixelRect bounds;  // every pixel the item can touch; empty when it is not drawn
   };
 
-  Placed Place(const DrawItem& item, const PixelRect& canvas);
-  // The upright picture of a turned sprite, kept while the same quad is drawn frame after frame.
-  SDL_Texture* Turned(const std::string& source, SDL_Surface* picture, const TurnedQuad& quad);
-  void ReleaseUnusedTurned();
+  // `layers`: the composed picture of TurnedLayers, turned in place of the item's own.
+  Placed Place(const DrawItem& item, const PixelRect& canvas, SDL_Surface* layers = nullptr);
+  void PlaceFill(Placed& p) const;
+  // How many items from `first` on are layers of one turned picture (the pet's body, eyes and
+  // clothes turn together): sprites with the same quad, turn, tint and clip. Fewer than two:
+  // nothing to share.
+  std::size_t TurnedLayers(const DrawList& list, std::size_t first) const;
+  // Places `count` such layers as one: the layers composed upright once, that picture turned
+  // once and drawn for the first item; the others draw nothing over the same bounds. False
+  // (nothing placed) when their rasters differ in size.
+  bool PlaceLayers(const DrawList& list, std::size_t first, std::size_t count,
+                   const PixelRect& canvas);
+  // The layers' rasters composed in order, kept as long as turned pictures are.
+  SDL_Surface* Composed(const std::string& key, const std::vector<SDL_Surface*>& layers);
+  // The upright picture of a turned sprite whose quad starts at the origin, and the pixels it
+  // covers there. Kept for kTurnedKeepFrames after its last use, within kTurnedBudgetBytes, so
+  // a sway that comes back to an angle finds it again wherever the sprite has moved.
+  struct TurnedPicture {
+    SDL_Texture* texture = nullptr;
+    PixelRect box;
+  };
+  TurnedPicture Turned(const std::string& source, SDL_Surface* picture, const TurnedQuad& quad);
+  void ReleaseOldTurned();
   void Emit(const DrawItem& item, const Placed& placed);
+  static bool SameDrawing(const DrawItem& a, const Placed& pa, const DrawItem& b, const Placed& pb);
   // The rectangles to redraw, from the last frame's items and this one's.
   std::vector<PixelRect> Damage(const DrawList& list) const;
   void DrawArea(const DrawList& list, const PixelRect& area);
@@ -138,17 +171,26 @@ class SdlRenderer {
   SDL_Texture* target_ = nullptr;  // Keep::Target only
   int targetWidth_ = 0;
   int targetHeight_ = 0;
-  // Set from SDL's event watch, which may run on the thread that queued the event.
+  // Upright pictures of turned sprites (software renderers), kept while a frame draws them.
   struct TurnedTexture {
     std::string source;
-    SDL_Surface* picture;
+    int pictureWidth;
+    int pictureHeight;
     TurnedQuad quad;
-    SDL_Texture* texture;
+    TurnedPicture picture;
     std::uint64_t lastUsed;
   };
   std::vector<TurnedTexture> turned_;
+  struct ComposedLayers {
+    std::string key;  // the layers' sources, one a line
+    SDL_Surface* surface;
+    std::uint64_t lastUsed;
+  };
+  std::vector<ComposedLayers> composed_;
   std::uint64_t frame_ = 0;
   bool resampleTurned_ = true;
+  bool software_ = false;
+  // Set from SDL's event watch, which may run on the thread that queued the event.
   std::atomic<bool> invalid_{false};
   std::uint32_t windowId_ = 0;  // 0 for a renderer without a window
   FrameStats stats_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -43,6 +44,21 @@ SDL_Surface* RasteriseSvg(const std::string& file, int width, int height) {
 }
 
 constexpr std::size_t kBytesPerPixel = 4;
+
+// Marks textures with no transparent pixel (their user data points here).
+char opaqueMark;
+
+bool AllOpaque(const SDL_Surface* surface) {
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if (row[x] < 0xff000000u) return false;
+    }
+  }
+  return true;
+}
 
 std::size_t PixelBytes(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel;
@@ -85,6 +101,10 @@ int TextureCache::CoverHeight(const Entry& entry, int width, int height) {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string artRoot)
     : renderer_(renderer), artRoot_(std::move(artRoot)) {}
 
+bool TextureCache::IsOpaque(SDL_Texture* texture) {
+  return texture != nullptr && SDL_GetTextureUserData(texture) == &opaqueMark;
+}
+
 TextureCache::~TextureCache() {
   for (auto& [source, entry] : entries_)
     Release(entry);
@@ -111,14 +131,14 @@ int TextureCache::StepAtOrAbove(int size) {
   }
 }
 
-SDL_Texture* TextureCache::Get(const std::string& source, int width, int height) {
+SDL_Texture* TextureCache::Get(const std::string& source, int width, int height, bool mirrored) {
   width = std::clamp(width, 1, kMaxSize);
   height = std::clamp(height, 1, kMaxSize);
   auto [it, inserted] = entries_.try_emplace(source);
   Entry& entry = it->second;
   if (entry.missing) return nullptr;
   for (Sized& s : entry.sizes) {
-    if (s.width != width || s.height != height) continue;
+    if (s.width != width || s.height != height || s.mirrored != mirrored) continue;
     if (s.lastUsed + 1 == frame_) ++s.streak;
     if (s.lastUsed + 1 < frame_) s.streak = 1;
     s.lastUsed = frame_;
@@ -126,7 +146,7 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
       // The size has settled: a raster of its own is sharper than a scaled step.
       s.scaled = false;
       if (SDL_Surface* raster = Rasterise(source, entry, width, height)) {
-        SDL_Texture* texture = Upload(raster);
+        SDL_Texture* texture = Upload(raster, mirrored);
         SDL_FreeSurface(raster);
         if (texture != nullptr) {
           SDL_DestroyTexture(s.texture);
@@ -137,22 +157,22 @@ SDL_Texture* TextureCache::Get(const std::string& source, int width, int height)
     return s.texture;
   }
   bool scaled = false;
-  SDL_Texture* texture = MakeSized(source, entry, width, height, scaled);
+  SDL_Texture* texture = MakeSized(source, entry, width, height, mirrored, scaled);
   if (texture == nullptr) return nullptr;
-  entry.sizes.push_back({width, height, texture, frame_, 1, scaled});
+  entry.sizes.push_back({width, height, mirrored, texture, frame_, 1, scaled});
   bytes_ += PixelBytes(width, height);
   peakBytes_ = std::max(peakBytes_, bytes_);
   return texture;
 }
 
 SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, int width, int height,
-                                     bool& scaled) {
+                                     bool mirrored, bool& scaled) {
   if (!entry.sizedOnce && entry.steps.empty()) {
     SDL_Surface* raster = Rasterise(source, entry, width, height);
     if (raster == nullptr) return nullptr;
     if (!entry.isPng) {
       entry.sizedOnce = true;
-      SDL_Texture* texture = Upload(raster);
+      SDL_Texture* texture = Upload(raster, mirrored);
       SDL_FreeSurface(raster);
       return texture;
     }
@@ -162,13 +182,14 @@ SDL_Texture* TextureCache::MakeSized(const std::string& source, Entry& entry, in
 
   Step* step = StepFor(source, entry, width, height);
   if (step == nullptr) return nullptr;
-  if (step->width == width && step->height == height) return Upload(step->surface);
+  const bool exact = step->width == width && step->height == height;
+  if (exact && !mirrored) return Upload(step->surface);
 
   SDL_Surface* copy = SDL_DuplicateSurface(step->surface);
-  SDL_Surface* sized = copy != nullptr ? StretchTo(copy, width, height) : nullptr;
+  SDL_Surface* sized = copy != nullptr && !exact ? StretchTo(copy, width, height) : copy;
   if (sized == nullptr) return nullptr;
-  scaled = true;
-  SDL_Texture* texture = Upload(sized);
+  scaled = !exact;
+  SDL_Texture* texture = Upload(sized, mirrored);
   SDL_FreeSurface(sized);
   return texture;
 }
@@ -262,13 +283,24 @@ SDL_Surface* TextureCache::Rasterise(const std::string& source, Entry& entry, in
   return surface;
 }
 
-SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
+SDL_Texture* TextureCache::Upload(SDL_Surface* surface, bool mirrored) {
+  const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (mirrored && argb) {
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                   y * surface->pitch);
+      std::reverse(row, row + surface->w);
+    }
+  }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (texture == nullptr) {
     std::fprintf(stderr, "render: cannot make a texture (%s)\n", SDL_GetError());
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // Opaque art (the room's walls) is copied rather than blended.
+  const bool opaque = argb && AllOpaque(surface);
+  if (opaque) SDL_SetTextureUserData(texture, &opaqueMark);
+  SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
 }
@@ -301,10 +333,29 @@ void TextureCache::BeginFrame() {
       ++it;
     }
   }
-  // A picture whose size animates leaves a scaled texture behind every frame.
+  // A picture whose size animates leaves a scaled texture behind every frame: kept for
+  // kScaledKeepFrames, the most recent first, up to one output's worth beyond the last frame's.
+  std::vector<std::pair<std::uint64_t, std::size_t>> scaled;  // last used, bytes
+  for (const auto& [source, entry] : entries_) {
+    for (const Sized& s : entry.sizes) {
+      if (s.scaled && s.lastUsed + 1 < frame_)
+        scaled.emplace_back(s.lastUsed, PixelBytes(s.width, s.height));
+    }
+  }
+  std::sort(scaled.begin(), scaled.end(), std::greater<>());
+  std::uint64_t oldestKept = frame_ > kScaledKeepFrames ? frame_ - kScaledKeepFrames : 0;
+  const std::size_t allowance = BudgetBytes() / kScreensOfArt;
+  std::size_t held = 0;
+  for (const auto& [lastUsed, bytes] : scaled) {
+    held += bytes;
+    if (held > allowance) {
+      oldestKept = std::max(oldestKept, lastUsed + 1);
+      break;
+    }
+  }
   for (auto& [source, entry] : entries_) {
-    std::erase_if(entry.sizes, [this](const Sized& s) {
-      if (!s.scaled || s.lastUsed + 1 >= frame_) return false;
+    std::erase_if(entry.sizes, [&](const Sized& s) {
+      if (!s.scaled || s.lastUsed + 1 >= frame_ || s.lastUsed >= oldestKept) return false;
       SDL_DestroyTexture(s.texture);
       bytes_ -= PixelBytes(s.width, s.height);
       return true;
@@ -346,14 +397,17 @@ void TextureCache::ShrinkToBudget() {
     bool step;
     int width;
     int height;
+    bool mirrored;
   };
   std::vector<Candidate> old;
   for (auto& [source, entry] : entries_) {
     for (const Sized& s : entry.sizes) {
-      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, false, s.width, s.height});
+      if (s.lastUsed + 1 < frame_)
+        old.push_back({s.lastUsed, &entry, false, s.width, s.height, s.mirrored});
     }
     for (const Step& s : entry.steps) {
-      if (s.lastUsed + 1 < frame_) old.push_back({s.lastUsed, &entry, true, s.width, s.height});
+      if (s.lastUsed + 1 < frame_)
+        old.push_back({s.lastUsed, &entry, true, s.width, s.height, false});
     }
   }
   std::sort(old.begin(), old.end(),
@@ -365,16 +419,17 @@ void TextureCache::ShrinkToBudget() {
       std::erase_if(c.entry->steps, [&](const Step& s) {
         if (s.width != c.width || s.height != c.height) return false;
         SDL_FreeSurface(s.surface);
+        bytes_ -= PixelBytes(c.width, c.height);
         return true;
       });
     } else {
       std::erase_if(c.entry->sizes, [&](const Sized& s) {
-        if (s.width != c.width || s.height != c.height) return false;
+        if (s.width != c.width || s.height != c.height || s.mirrored != c.mirrored) return false;
         SDL_DestroyTexture(s.texture);
+        bytes_ -= PixelBytes(c.width, c.height);
         return true;
       });
     }
-    bytes_ -= PixelBytes(c.width, c.height);
   }
 }
 

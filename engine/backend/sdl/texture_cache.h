@@ -11,8 +11,10 @@
 //
 // Everything held counts against a budget of kScreensOfArt outputs' worth of pixels; over it,
 // what was used longest ago goes first (never what the last two frames drew). A scaled texture
-// is cheap to make again and goes once a frame passes without it; unused for kKeepFrames,
-// anything goes.
+// goes once kScaledKeepFrames pass without it, or sooner when those not drawn last frame hold more
+// than one output's pixels: long enough for a breathing or bouncing size to come back through
+// the sizes it went out through, and draw them again without a new stretch.
+// Unused for kKeepFrames, anything goes.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,7 @@ class TextureCache {
   static constexpr std::size_t kMinBudgetBytes = std::size_t{4} << 20;
   static constexpr std::size_t kMaxBudgetBytes = std::size_t{64} << 20;
   static constexpr int kSettleFrames = 8;
+  static constexpr std::uint64_t kScaledKeepFrames = 45;
 
   // `renderer` must outlive the cache; `artRoot` is the folder holding "<source>.svg|.png".
   TextureCache(SDL_Renderer* renderer, std::string artRoot);
@@ -55,7 +58,12 @@ class TextureCache {
   // (clamped to 1..kMaxSize). Missing or unreadable art logs one line per path and returns
   // nullptr for good, without touching the disk again. The pointer stays valid until the second
   // BeginFrame that follows a frame without it being asked for, or the cache is destroyed.
-  SDL_Texture* Get(const std::string& source, int width, int height);
+  // `mirrored` asks for the picture flipped left to right, made so once: SDL's software renderer
+  // would flip it through its rotation code on every copy.
+  SDL_Texture* Get(const std::string& source, int width, int height, bool mirrored = false);
+  // Whether every pixel of a texture from this cache is opaque: such a texture drawn without
+  // transparency needs no blending.
+  static bool IsOpaque(SDL_Texture* texture);
 
   // The raster a picture at width x height pixels is scaled from (ARGB8888, at least that size
   // up to the next ladder step; a PNG's own pixels), for drawing it some other way than as a
@@ -93,6 +101,7 @@ class TextureCache {
   struct Sized {
     int width = 0;
     int height = 0;
+    bool mirrored = false;
     SDL_Texture* texture = nullptr;
     std::uint64_t lastUsed = 0;
     int streak = 0;       // frames in a row it was asked for
@@ -118,11 +127,12 @@ class TextureCache {
   // A raster of `source` at exactly width x height (a PNG: its own size), or nullptr (logged,
   // entry marked missing).
   SDL_Surface* Rasterise(const std::string& source, Entry& entry, int width, int height);
-  SDL_Texture* Upload(SDL_Surface* surface);
+  // A texture of `surface`, flipped left to right first when `mirrored` (which changes it).
+  SDL_Texture* Upload(SDL_Surface* surface, bool mirrored = false);
   // A texture at exactly width x height: its own raster the first time the source is asked for,
   // after that scaled from a ladder step; `scaled` says which.
   SDL_Texture* MakeSized(const std::string& source, Entry& entry, int width, int height,
-                         bool& scaled);
+                         bool mirrored, bool& scaled);
   // The ladder step for width x height (the PNG's one raster), made when missing.
   Step* StepFor(const std::string& source, Entry& entry, int width, int height);
   void ShrinkToBudget();

@@ -158,4 +158,49 @@ SDL_Surface* TurnPicture(SDL_Surface* picture, const TurnedQuad& q) {
   return out;
 }
 
+SDL_Surface* ComposeLayers(const std::vector<SDL_Surface*>& layers) {
+  if (layers.empty()) return nullptr;
+  const int w = layers.front()->w;
+  const int h = layers.front()->h;
+  for (const SDL_Surface* layer : layers) {
+    if (layer == nullptr || layer->w != w || layer->h != h ||
+        layer->format->format != SDL_PIXELFORMAT_ARGB8888)
+      return nullptr;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out == nullptr) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* dst =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
+    std::memcpy(
+        dst, static_cast<const std::uint8_t*>(layers.front()->pixels) + y * layers.front()->pitch,
+        static_cast<std::size_t>(w) * 4);
+    for (std::size_t k = 1; k < layers.size(); ++k) {
+      const auto* src = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(layers[k]->pixels) + y * layers[k]->pitch);
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t s = src[x];
+        const std::uint32_t sa = s >> 24;
+        if (sa == 0) continue;
+        const std::uint32_t d = dst[x];
+        const std::uint32_t da = d >> 24;
+        if (sa == 255 || da == 0) {
+          dst[x] = s;
+          continue;
+        }
+        // Straight alpha over: out = s * sa + d * da * (1 - sa), divided by the new alpha.
+        const std::uint32_t dw = da * (255 - sa);  // the lower layer's weight, in 1/65025
+        const std::uint32_t sw = sa * 255;
+        const std::uint32_t oa = sw + dw;
+        const auto channel = [&](int shift) {
+          const std::uint32_t v = ((s >> shift) & 0xff) * sw + ((d >> shift) & 0xff) * dw;
+          return (v + oa / 2) / oa;
+        };
+        dst[x] = ((oa + 127) / 255) << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace engine

@@ -5,6 +5,8 @@
 // filters the picture (bilinear, soft edges) where the triangles sampled the nearest texel.
 #pragma once
 
+#include <vector>
+
 #include "engine/backend/sdl/canvas_mapping.h"
 #include "engine/core/math.h"
 
@@ -28,5 +30,10 @@ PixelRect TurnedBounds(const TurnedQuad& quad);
 // TurnedBounds(quad), transparent outside the quad. nullptr when the bounds are empty or too
 // large (over 4096 pixels a side) or memory runs out. The caller frees the surface.
 SDL_Surface* TurnPicture(SDL_Surface* picture, const TurnedQuad& quad);
+
+// `layers` (ARGB8888, straight alpha, all one size) laid one over the other, the first at the
+// bottom, into a new surface of that size: layers that turn together are turned as one picture.
+// nullptr when there are none, they differ in size or format, or memory runs out.
+SDL_Surface* ComposeLayers(const std::vector<SDL_Surface*>& layers);
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -89,8 +88,6 @@ EM_JS(void, BkFetchDrop, (int id), {
 });
 // clang-format on
 
-constexpr std::string_view kHttps = "https://";
-
 // Enough of the address for a log line: scheme, host and path, never the query.
 std::string Shown(const std::string& url) {
   const auto end = url.find_first_of("?#");
@@ -110,18 +107,6 @@ std::string Copied(int id) {
 }
 
 }  // namespace
-
-bool IsHttpsUrl(std::string_view url) {
-  if (url.size() <= kHttps.size()) return false;
-  for (std::size_t i = 0; i < kHttps.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
-  }
-  if (url[kHttps.size()] == '/') return false;  // no host
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
 
 struct HttpClient::Transfer {
   std::shared_ptr<WebRequest> request;

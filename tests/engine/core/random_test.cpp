@@ -2,13 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace engine {
 namespace {
 
-// A seeded run must repeat on every build, whatever standard library it has: these are the
-// numbers seed 1 gave when the scripted runs were written (libstdc++'s), which libc++'s own
-// distributions would not give.
+// --seed makes scripted runs repeat: the same seed, the same numbers.
+TEST(Random, TheSameSeedGivesTheSameNumbers) {
+  Random a(7);
+  Random b(7);
+  std::vector<int> fromA;
+  std::vector<int> fromB;
+  for (int i = 0; i < 20; ++i) {
+    fromA.push_back(a.Range(0, 1000));
+    fromB.push_back(b.Range(0, 1000));
+  }
+  EXPECT_EQ(fromA, fromB);
+  b.Seed(7);
+  EXPECT_EQ(b.Range(0, 1000), fromA.front());
+}
+
+// ... and on every build, whatever its standard library: these are the numbers seed 1 gave when
+// the scripted runs were written (libstdc++'s), which libc++'s own distributions would not give.
 TEST(Random, SeedOneGivesTheSameNumbersOnEveryBuild) {
-  engine::Random random(1);
+  Random random(1);
   for (const int expected : {4, 9, 7, 9})
     EXPECT_EQ(random.Range(0, 10), expected);
   EXPECT_EQ(random.Range(-5, 1000000), 109);
@@ -17,18 +36,28 @@ TEST(Random, SeedOneGivesTheSameNumbersOnEveryBuild) {
     EXPECT_FLOAT_EQ(random.Range(2.0f, 3.0f), expected);
 }
 
-TEST(Random, RangesStayInsideTheirBounds) {
-  engine::Random random(7);
-  for (int i = 0; i < 1000; ++i) {
-    const int n = random.Range(-3, 4);
-    EXPECT_GE(n, -3);
-    EXPECT_LT(n, 4);
-    const float f = random.Range(0.5f, 0.75f);
-    EXPECT_GE(f, 0.5f);
-    EXPECT_LE(f, 0.75f);
+// Integers leave out the maximum, floats take it in; an empty range gives its minimum.
+TEST(Random, RangesKeepTheirEnds) {
+  Random random(1);
+  std::set<int> ints;
+  float low = 1;
+  float high = 0;
+  for (int i = 0; i < 2000; ++i) {
+    ints.insert(random.Range(2, 5));
+    const float f = random.Range(-1.0f, 1.0f);
+    low = std::min(low, f);
+    high = std::max(high, f);
+    const float v = random.Value();
+    ASSERT_TRUE(v >= 0 && v <= 1) << v;
   }
-  EXPECT_EQ(random.Range(5, 5), 5);
-  EXPECT_EQ(random.Range(1.0f, 1.0f), 1.0f);
+  EXPECT_EQ(ints, (std::set<int>{2, 3, 4}));
+  EXPECT_GE(low, -1.0f);
+  EXPECT_LE(high, 1.0f);
+  EXPECT_EQ(random.Range(4, 4), 4);
+  EXPECT_EQ(random.Range(4, 1), 4);
+  EXPECT_EQ(random.Range(2.5f, 2.5f), 2.5f);
+  EXPECT_EQ(random.Range(2.5f, -3.0f), 2.5f);
 }
 
 }  // namespace
+}  // namespace engine

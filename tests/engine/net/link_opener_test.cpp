@@ -8,29 +8,6 @@
 namespace engine {
 namespace {
 
-TEST(IsWebLink, AcceptsOnlyHttpAndHttpsLinks) {
-  struct Case {
-    const char* url;
-    bool web;
-  };
-  const Case cases[] = {
-      {"https://help.dusktoy.example/ask", true},
-      {"HTTP://dusktoy.example", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https://a.example/x y", false},
-      {"https://a.example/\x1b[2J", false},
-      {"--help", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(IsWebLink(c.url), c.web);
-  }
-}
-
 class FakeLauncher : public LinkOpener {
  public:
   using LinkOpener::LinkOpener;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <thread>
 
+#include "tests/engine/sdk/sdk_test_support.h"
+
 namespace engine {
 namespace {
 
@@ -175,6 +177,27 @@ TEST_F(LocalAdNetworkTest, SettingsOutOfRangeKeepTheirDefaults) {
   EXPECT_DOUBLE_EQ(o.closeDelay, LocalAdOptions{}.closeDelay);
   EXPECT_NE(err.find("ads: network/fill/interstitial"), std::string::npos);
   EXPECT_NE(err.find("ads: network/closeDelay"), std::string::npos);
+}
+
+// The overlay is kept across loads, so it outlives a network replaced by a second Install: its
+// close button must let go of the old network rather than call into freed memory.
+TEST_F(LocalAdNetworkTest, ASecondInstallLeavesTheOldOverlaysCloseButtonUnwired) {
+  test::ProvideShippedTemplates(engine);
+  Start();
+  auto ad = LoadNow(AdFormat::Interstitial);
+  ASSERT_TRUE(ad);
+  ad->Show();
+  Frames(1);
+  Button* button = test::ButtonAt(engine, "[AdOverlay]/card/btn_close");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->OnClick.HasHandlers());
+
+  const std::weak_ptr<LocalAdNetwork> old = network;
+  Start();
+  ASSERT_TRUE(old.expired());
+  EXPECT_FALSE(button->OnClick.HasHandlers());
+  button->OnClick.Raise();  // nothing to reach: the old network is gone
+  EXPECT_FALSE(network->adShown());
 }
 
 }  // namespace

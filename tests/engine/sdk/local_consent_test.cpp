@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "tests/engine/sdk/sdk_test_support.h"
+
 namespace engine {
 namespace {
 
@@ -149,6 +151,38 @@ TEST_F(LocalConsentTest, DamagedStateThatCannotBeMovedIsNotReportedAsSetAside) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("could not be set aside"), std::string::npos) << err;
   EXPECT_EQ(err.find("set aside as"), std::string::npos) << err;
+}
+
+// The consent module's own line: a reader of the log looks for "consent:", not "ads:".
+TEST(LocalConsentOptions, LatencyOutOfRangeKeepsItsDefaultWithAConsentLine) {
+  const auto settings = nlohmann::json::parse(R"({"consent": {"updateLatency": 7200}})");
+  ::testing::internal::CaptureStderr();
+  const LocalConsentOptions o = LocalConsentOptions::FromSettings(settings);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "consent: consent/updateLatency must be between 0 and 3600; using 0.3\n");
+  EXPECT_DOUBLE_EQ(o.updateLatency, LocalConsentOptions{}.updateLatency);
+}
+
+// The form is kept across loads, so it outlives a module replaced by a second Install: its
+// buttons must let go of the old module rather than call into freed memory.
+TEST_F(LocalConsentTest, ASecondInstallLeavesTheOldFormsButtonsUnwired) {
+  options.required = true;
+  Engine engine;
+  test::ProvideShippedTemplates(engine);
+  auto first = Module(engine);
+  Update(engine, *first);
+  first->LoadAndShowConsentFormIfRequired({});
+  Button* button = test::ButtonAt(engine, "[ConsentForm]/btn_consent");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->OnClick.HasHandlers());
+
+  const std::weak_ptr<LocalConsent> old = first;
+  first.reset();
+  auto second = Module(engine);
+  ASSERT_TRUE(old.expired());
+  EXPECT_FALSE(button->OnClick.HasHandlers());
+  button->OnClick.Raise();  // nothing to reach: the old module is gone
+  EXPECT_FALSE(second->formShown());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+#include <string>
+
 #include "engine/core/component.h"
 #include "game/app/common_callback.h"
 #include "game/app/game_data_manager.h"
@@ -109,6 +113,28 @@ TEST_F(GameTest, AppearanceChangesRaiseOneEventEach) {
   custom.Reset();
   EXPECT_EQ(changes, 51);
   EXPECT_EQ(custom.Head() + custom.Eye() + custom.Body() + custom.Etc(), 0);
+}
+
+// A run missing its preference store and random numbers (a wiring fault) names each missing
+// service in a line and goes on: the name reads empty, writes and resets do nothing, a random
+// pick keeps what was there, and nothing stops the game.
+TEST_F(GameTest, MissingServicesAreNamedAndLeftOut) {
+  engine.Provide(std::shared_ptr<engine::PreferenceStore>());
+  engine.Provide(std::shared_ptr<engine::Random>());
+  auto& data = GameDataManager::GetInstance();
+  ::testing::internal::CaptureStderr();
+  data.SetPetName("Coco");
+  const std::string name = data.PetName();
+  data.Reset();
+  data.customData.SetHead(2);
+  data.customData.RandomData();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(data.customData.Head(), 2);
+  // Each type is named once a run, so an earlier test may have named it already.
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("core: no service ", 0), 0u) << line;
 }
 
 TEST_F(GameTest, ResetErasesEverySavedKeyAndRaisesOnResetOnce) {

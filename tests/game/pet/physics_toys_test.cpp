@@ -8,8 +8,6 @@
 #include "engine/physics/line_renderer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/ui/button.h"
-#include "game/dev/test_blood.h"
 #include "game/pet/destructable_rigid_body.h"
 #include "game/pet/rigidbody_drag.h"
 #include "tests/game/scene_fixture.h"
@@ -188,38 +186,6 @@ TYPED_TEST(DragTest, ABodyDestroyedWhileDraggedTakesTheLineAway) {
   EXPECT_FALSE(this->drag->dragging());
   EXPECT_FALSE(this->line->visible);
   EXPECT_EQ(this->world->jointCount(), 0);
-}
-
-TEST_F(ToysTest, TestBloodSwapsThePetForTheEffectAtItsBone) {
-  auto root = engine.CreateDetached("screen");
-  engine::GameObject* canvas = engine.CreateObject("Canvas", root.get());
-  engine.CreateObject("btn_boom", canvas)->AddComponent<engine::Button>();
-  engine::GameObject* pet = engine.CreateObject("go_pet", root.get());
-  engine.CreateObject("bone_1", pet)->localPosition = {40, 70, 0};
-  engine::GameObject* fx = engine.CreateObject("go_fx", root.get());
-  fx->SetActive(false);
-  auto* screen = root->AddComponent<TestBlood>();
-  engine.Attach(std::move(root));
-
-  screen->btn_boom->OnClick.Raise();
-  EXPECT_FALSE(pet->activeSelf());
-  EXPECT_TRUE(fx->activeSelf());
-  EXPECT_FLOAT_EQ(fx->localPosition.x, 40);
-  EXPECT_FLOAT_EQ(fx->localPosition.y, 70);
-
-  pet->SetActive(true);
-  fx->SetActive(false);
-  input->BeginFrame();
-  input->SecondaryDown();
-  Frame();
-  input->BeginFrame();
-  pet->SetActive(true);
-  Frame();
-  EXPECT_FALSE(pet->activeSelf());  // still held: swapped again
-  input->SecondaryUp();
-  pet->SetActive(true);
-  Frame();
-  EXPECT_TRUE(pet->activeSelf());
 }
 
 }  // namespace

@@ -31,20 +31,36 @@ class SceneCreateTest : public testing::FrontTest {
     engine.OnSceneLoaded.Add([this](const std::string& name) { loads.push_back(name); });
   }
 
-  engine::InputField& Field() {
-    return *Find("SceneCreate/tf_intro_bg/tf_input")->GetComponent<engine::InputField>();
+  // Loads the scene and finds the pieces the tests read. Call it as
+  // ASSERT_NO_FATAL_FAILURE(StartCreate()): a scene that fails to load or lacks a piece then
+  // fails the test rather than crashing the run.
+  void StartCreate() {
+    ASSERT_NO_FATAL_FAILURE(Start("SceneCreate"));
+    ASSERT_NO_FATAL_FAILURE(FindPieces());
   }
-  std::string EggState() {
-    return std::string(
-        Find("SceneCreate/mc_egg")->GetComponent<engine::AnimationPlayer>()->currentState());
+  // Finds them again, as after the scene was loaded anew.
+  void FindPieces() {
+    engine::GameObject* input = Find("SceneCreate/tf_intro_bg/tf_input");
+    field_ = input ? input->GetComponent<engine::InputField>() : nullptr;
+    ASSERT_NE(field_, nullptr) << "SceneCreate/tf_intro_bg/tf_input";
+    engine::GameObject* egg = Find("SceneCreate/mc_egg");
+    egg_ = egg ? egg->GetComponent<engine::AnimationPlayer>() : nullptr;
+    ASSERT_NE(egg_, nullptr) << "SceneCreate/mc_egg";
+    random_ = ButtonAt("SceneCreate/btn_random");
+    ASSERT_NE(random_, nullptr) << "SceneCreate/btn_random";
   }
+  engine::InputField& Field() { return *field_; }
+  std::string EggState() { return std::string(egg_->currentState()); }
   std::string SavedName() { return prefs->GetString("petName", "<none>"); }
 
   std::vector<std::string> loads;
+  engine::InputField* field_ = nullptr;
+  engine::AnimationPlayer* egg_ = nullptr;
+  engine::Button* random_ = nullptr;
 };
 
 TEST_F(SceneCreateTest, ArrivalProposesOneOfTheThirtyThreeNamesAndRandomDrawsEveryOne) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   std::set<std::string> names;
   for (int n = 1; n <= SceneCreate::PET_NAME_COUNT; ++n)
     names.insert(LocalizingManager::GetStr(SceneCreate::PetNameKey(n)));
@@ -62,7 +78,7 @@ TEST_F(SceneCreateTest, ArrivalProposesOneOfTheThirtyThreeNamesAndRandomDrawsEve
 }
 
 TEST_F(SceneCreateTest, EggWakesThenIdlesUntilNextOpensIt) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   EXPECT_EQ(EggState(), "start");
   StepSeconds(1.5);
   EXPECT_EQ(EggState(), "idle");
@@ -71,7 +87,7 @@ TEST_F(SceneCreateTest, EggWakesThenIdlesUntilNextOpensIt) {
 }
 
 TEST_F(SceneCreateTest, EmptyNameIsIgnoredUntilANameIsTyped) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   Field().SetText("");
   Click("SceneCreate/btn_next");
   StepSeconds(1.5);
@@ -86,10 +102,10 @@ TEST_F(SceneCreateTest, EmptyNameIsIgnoredUntilANameIsTyped) {
 }
 
 TEST_F(SceneCreateTest, NextTwiceSavesOnceHatchesOnceAndLocksTheRandomButton) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   Field().SetText("Bo");
   Click("SceneCreate/btn_next");
-  EXPECT_FALSE(ButtonAt("SceneCreate/btn_random")->IsInteractable());
+  EXPECT_FALSE(random_->IsInteractable());
   EXPECT_FALSE(Field().IsInteractable());
   Click("SceneCreate/btn_random");
   EXPECT_EQ(Field().text(), "Bo");
@@ -105,13 +121,14 @@ TEST_F(SceneCreateTest, NextTwiceSavesOnceHatchesOnceAndLocksTheRandomButton) {
 TEST_F(SceneCreateTest, ASecondPetsNameIsOnDiskWithinASecond) {
   // The first pet's once-only event flushed the store, and so its name; for the second pet that
   // flag is already set, so nothing but the store itself saves the name.
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   Field().SetText("Bo");
   Click("SceneCreate/btn_next");
   StepSeconds(1.5);
   prefs->Flush();
   GameSceneManager::GetInstance().LoadScene("SceneCreate");
   StepSeconds(0.1);
+  ASSERT_NO_FATAL_FAILURE(FindPieces());
   Field().SetText("Momo");
   Click("SceneCreate/btn_next");
   ASSERT_EQ(SavedName(), "Momo");
@@ -123,7 +140,7 @@ TEST_F(SceneCreateTest, ASecondPetsNameIsOnDiskWithinASecond) {
 }
 
 TEST_F(SceneCreateTest, ChickAfterThreeTenthsAndTheRoomAfterOneSecond) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   Click("SceneCreate/btn_next");
   StepSeconds(0.25);
   EXPECT_FALSE(SoundPlaying("chick"));
@@ -137,12 +154,13 @@ TEST_F(SceneCreateTest, ChickAfterThreeTenthsAndTheRoomAfterOneSecond) {
 
 TEST_F(SceneCreateTest, ShippedSceneHasEveryPiece) {
   ::testing::internal::CaptureStderr();
-  Start("SceneCreate");
+  Start("SceneCreate");  // a fatal failure here must not leave the capture open
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(engine.activeSceneName(), "SceneCreate");
 }
 
 TEST_F(SceneCreateTest, BackKeyDoesNothingHere) {
-  Start("SceneCreate");
+  ASSERT_NO_FATAL_FAILURE(StartCreate());
   Back();
   EXPECT_EQ(PopupManager::TopmostPopupName(), "");
   EXPECT_EQ(engine.activeSceneName(), "SceneCreate");

@@ -141,6 +141,18 @@ TEST_F(YoutubeWindowTest, ScrollingBackKeepsThumbnailsReopeningReloads) {
   EXPECT_EQ(pictures->Count(), SlotsInView(window).size());
 }
 
+// Seen again while its thumbnail is on the way (scrolled past and back before it arrived), a
+// slot does not ask for it again.
+TEST_F(YoutubeWindowTest, ASlotSeenAgainWhileLoadingAsksOnce) {
+  PopupYoutubeWindow& window = Open();
+  YoutubeSlot& first = Slot(window, 0);
+  first.Show();
+  Frames(1);
+  first.Show();
+  ASSERT_TRUE(RunUntil([&] { return first.isLoaded && http->ActiveCount() == 0; }));
+  EXPECT_EQ(Requests(window, 0), 1);
+}
+
 // Thumbnails of the largest size allowed are kept no larger than their slot shows them.
 TEST_F(YoutubeWindowTest, LargeThumbnailsAreKeptAtTheSlotsSize) {
   auto settings = BuildSettings::Current();
@@ -214,10 +226,12 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsEndTheIndicatorThatTurnedWhileLoad
                                server.base + "/fail/truncate", server.base + "/fail/huge",
                                server.untrustedBase};
   PopupYoutubeWindow* window = nullptr;
+  const BuildSettings served = BuildSettings::Current();
   for (const std::string& host : hosts) {
     SCOPED_TRACE(host);
-    auto settings = BuildSettings::Current();
-    settings.videoThumbnailLink = BuildSettings::WithHost(settings.videoThumbnailLink, host);
+    // Each pass from the served link, not from the last pass's: the paths must not pile up.
+    BuildSettings settings = served;
+    settings.videoThumbnailLink = BuildSettings::WithHost(served.videoThumbnailLink, host);
     BuildSettings::SetCurrent(settings);
     window = &Open();
     Frames(2);
@@ -237,6 +251,10 @@ TEST_F(YoutubeWindowFaultTest, ThumbnailFaultsEndTheIndicatorThatTurnedWhileLoad
       EXPECT_FALSE(Slot(*window, i).isLoaded);
     }
     EXPECT_EQ(pictures->Count(), 0u);
+    // The fault asked for is the one served (the untrusted host logs nothing).
+    if (host.rfind(server.base, 0) == 0) {
+      EXPECT_GT(server.Count(host.substr(server.base.size()) + "/vi/"), 0);
+    }
     window->Close();
     Frames(1);
   }

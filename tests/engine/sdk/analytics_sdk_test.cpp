@@ -27,6 +27,8 @@ class AnalyticsFileTest : public testing::Test {
     return std::make_unique<LocalAnalytics>(file_, time_, nullptr, options);
   }
 
+  std::filesystem::path PreviousPath() const { return folder_ / "analytics.jsonl.1"; }
+
   test::TempFolder folder_;
   std::filesystem::path file_ = folder_ / "analytics.jsonl";
   Time time_;
@@ -65,6 +67,23 @@ TEST_F(AnalyticsFileTest, ASmallFileFromAnEarlierRunIsAppendedTo) {
 
   EXPECT_EQ(Lines(file_).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "analytics.jsonl.1"));
+}
+
+// The shipped limit, not a test's: a file from an earlier run just under a mebibyte takes one
+// more event, and one at the limit is rotated first.
+TEST_F(AnalyticsFileTest, TheDefaultLimitIsAMebibyte) {
+  struct Case {
+    std::uintmax_t earlier;
+    bool rotated;
+  };
+  for (const Case c : {Case{(1u << 20) - 200, false}, Case{1u << 20, true}}) {
+    SCOPED_TRACE(c.earlier);
+    std::filesystem::remove(PreviousPath());
+    test::WriteFile(file_, std::string(c.earlier - 1, 'x') + "\n");
+    LocalAnalytics(file_, time_, nullptr, LocalAnalytics::Options{}).LogEvent("start");
+    EXPECT_EQ(std::filesystem::exists(PreviousPath()), c.rotated);
+    EXPECT_EQ(Lines(file_).size(), c.rotated ? 1u : 2u);
+  }
 }
 
 }  // namespace

@@ -416,6 +416,82 @@ TEST(RendererFont, MissingConfiguredFontFallsBackToTheSystemOne) {
 
 // The benchmark compares the renderer with ReplayBare; that is only fair if both draw the same
 // picture.
+// Start-up rasterises only what the first frame shows; the rest when it comes into view.
+TEST_F(RendererTest, ArtOutOfViewIsRasterisedWhenItComesIntoView) {
+  DrawItem away = Sprite("ball", {-300, 200, 96, 96});
+  DrawItem clipped = Sprite("panel", {300, 300, 200, 120});
+  clipped.clip = Rect{0, 0, 100, 100};
+  Draw({Sprite("quadrants", kSpriteRect), away, clipped});
+  EXPECT_EQ(target_->Renderer().Textures().LoadCount(), 1);
+  away.rect.x = 200;
+  Draw({Sprite("quadrants", kSpriteRect), away, clipped});
+  EXPECT_EQ(target_->Renderer().Textures().LoadCount(), 2);
+  EXPECT_FALSE(Near(At({248, 248}), kBlack));
+}
+
+// A software renderer copies mirrored sprites from a flipped texture made once; SDL's own flip
+// (what the bare replay uses) must give the same pixels, for a part of a picture too.
+TEST_F(RendererTest, AFlippedTextureEqualsSdlsOwnFlip) {
+  DrawItem whole = Sprite("quadrants", kSpriteRect);
+  whole.mirrored = true;
+  DrawItem part = Sprite("quadrants", {300, 100, 48, 64});
+  part.uv = {0, 0, 0.75f, 1};
+  part.mirrored = true;
+  Draw({Solid({0, 0, 640, 1136}, kGrey), whole, part});
+  auto plain = OffscreenTarget::Create(BK_FIXTURES "/render");
+  ASSERT_TRUE(plain);
+  plain->Renderer().SetResampleTurned(false);
+  plain->Draw(list_);
+  EXPECT_FALSE(target_->FirstDifference(*plain));
+  EXPECT_TRUE(Near(At(kUpperLeft), kGreen));
+}
+
+// The sway of a walk turns the same picture to the same few angles while it moves: one turned
+// picture per step of angle serves every position.
+TEST_F(RendererTest, ATurnedPictureIsReusedWhereverTheSpriteMoves) {
+  DrawItem turned = Sprite("ball", {200, 300, 96, 96});
+  turned.rotation = 10;
+  Draw({turned});
+  SDL_Texture* first = target_->Renderer().LastTextures()[0];
+  turned.rect.x += 3.4f;
+  turned.rect.y -= 7.2f;
+  turned.rotation += SdlRenderer::kTurnStep / 4;
+  Draw({turned});
+  EXPECT_EQ(target_->Renderer().LastTextures()[0], first);
+  turned.rotation += SdlRenderer::kTurnStep;
+  Draw({turned});
+  EXPECT_NE(target_->Renderer().LastTextures()[0], first);
+}
+
+// Layers that turn together are composed first and turned once. That may only change the
+// soft edges where both layers are partly transparent, against turning each on its own (an
+// item that draws nothing between them keeps them apart).
+TEST_F(RendererTest, LayersTurnedTogetherLookLikeEachTurnedAlone) {
+  DrawItem lower = Sprite("quadrants", {200, 300, 160, 160});
+  lower.rotation = 17;
+  DrawItem upper = Sprite("ball", lower.rect);
+  upper.rotation = lower.rotation;
+  Draw({Solid({0, 0, 640, 1136}, kGrey), lower, upper});
+  EXPECT_EQ(target_->Renderer().LastTextures()[2], nullptr);  // drawn with the first layer
+  auto apart = OffscreenTarget::Create(BK_FIXTURES "/render");
+  ASSERT_TRUE(apart);
+  DrawList separate = list_;
+  separate.items.insert(separate.items.begin() + 2, Solid({0, 0, 1, 1}, {0, 0, 0, 0.001f}));
+  apart->Draw(separate);
+  ASSERT_NE(apart->Renderer().LastTextures()[3], nullptr);
+  int differ = 0;
+  for (int y = 600; y < 900; ++y) {
+    for (int x = 150; x < 420; ++x) {
+      const Pixel a = *target_->ReadPixel(x, y);
+      const Pixel b = *apart->ReadPixel(x, y);
+      const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      EXPECT_LE(d, 60) << "at " << x << ", " << y;
+      if (d > 6) ++differ;
+    }
+  }
+  EXPECT_LT(differ, 300 * 270 / 100);
+}
+
 TEST_F(RendererTest, BareReplayDrawsTheSamePicture) {
   DrawItem turned = Sprite("ball", {300, 600, 96, 96});
   turned.rotation = 30;

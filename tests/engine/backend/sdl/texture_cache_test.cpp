@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/backend/sdl/offscreen_target.h"
 
@@ -62,6 +63,23 @@ TEST_F(TextureCacheTest, AnAnimatedSizeIsScaledFromAFewRasters) {
   cache.BeginFrame();
   EXPECT_EQ(cache.Get("ball", 200, 200), settled);
   EXPECT_EQ(SizeOf(settled), std::pair(200, 200));
+}
+
+// The pet breathing in and out goes back through the sizes it went out through: those come from
+// the textures already made, not from a new stretch each frame.
+TEST_F(TextureCacheTest, ASizeThatComesBackReusesItsTexture) {
+  TextureCache& cache = Cache();
+  cache.BeginFrame();
+  ASSERT_NE(cache.Get("ball", 181, 181), nullptr);  // its own raster; the rest are scaled
+  std::vector<SDL_Texture*> out;
+  for (int size = 182; size <= 190; ++size) {
+    cache.BeginFrame();
+    out.push_back(cache.Get("ball", size, size));
+  }
+  for (int size = 190; size >= 182; --size) {
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get("ball", size, size), out[static_cast<std::size_t>(size - 182)]) << size;
+  }
 }
 
 TEST_F(TextureCacheTest, HoldsNoMoreThanItsBudgetBeyondTheLastTwoFrames) {
@@ -133,6 +151,62 @@ TEST_F(TextureCacheTest, AScaledStepLooksLikeItsOwnRaster) {
   EXPECT_LT(differ, 900);
   EXPECT_EQ(Cache().LoadCount(), 1);
   EXPECT_EQ(other->Renderer().Textures().LoadCount(), 2);
+}
+
+// Sizes from the scene data are clamped before anything is allocated.
+TEST_F(TextureCacheTest, SizesAreClampedToOneToTheLargest) {
+  constexpr int kMax = TextureCache::kMaxSize;
+  struct Case {
+    int width, height;
+    std::pair<int, int> made;
+  };
+  for (const Case& c :
+       {Case{0, -5, {1, 1}}, Case{kMax * 4, 20, {kMax, 20}}, Case{8, kMax + 1, {8, kMax}}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    Cache().BeginFrame();
+    SDL_Texture* texture = Cache().Get("strip", c.width, c.height);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(SizeOf(texture), c.made);
+  }
+}
+
+// A 64x64 output gets the smallest budget (4 MiB); each 600x600 texture takes 1.4 MiB.
+class TextureBudgetTest : public TextureCacheTest {
+ protected:
+  void SetUp() override {
+    target_ = OffscreenTarget::Create(BK_FIXTURES "/render", {}, 64, 64);
+    ASSERT_TRUE(target_);
+    ASSERT_EQ(Cache().BudgetBytes(), TextureCache::kMinBudgetBytes);
+  }
+};
+
+// Over the budget, what was drawn longest ago goes first: of three sources drawn one a frame,
+// the first goes and the second stays.
+TEST_F(TextureBudgetTest, TheOldestTexturesGoFirst) {
+  for (const char* source : {"ball", "panel", "quadrants"}) {
+    Cache().BeginFrame();
+    ASSERT_NE(Cache().Get(source, 600, 600), nullptr) << source;
+  }
+  Cache().BeginFrame();
+  EXPECT_LE(Cache().Bytes(), Cache().BudgetBytes());
+  const int loads = Cache().LoadCount();
+  Cache().Get("panel", 600, 600);
+  Cache().Get("quadrants", 600, 600);
+  EXPECT_EQ(Cache().LoadCount(), loads);
+  Cache().Get("ball", 600, 600);
+  EXPECT_EQ(Cache().LoadCount(), loads + 1);
+}
+
+// What the last frame drew stays, even past the budget: the renderer still holds it.
+TEST_F(TextureBudgetTest, TheLastFramesTexturesStayPastTheBudget) {
+  Cache().BeginFrame();
+  SDL_Texture* big = Cache().Get("ball", 1100, 1100);  // 4.6 MiB
+  ASSERT_NE(big, nullptr);
+  Cache().BeginFrame();
+  EXPECT_GT(Cache().Bytes(), Cache().BudgetBytes());
+  const int loads = Cache().LoadCount();
+  EXPECT_EQ(Cache().Get("ball", 1100, 1100), big);
+  EXPECT_EQ(Cache().LoadCount(), loads);
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
                     Change{"Clip", [](DrawList& l) { l.items[3].clip->w += 30; }},
                     Change{"Scroll", [](DrawList& l) { l.items[3].rect.x -= 25; }},
+                    // Fractions of a pixel: only some steps cross into the next whole pixel.
+                    Change{"Nudge",
+                           [](DrawList& l) {
+                             l.items[0].rect.x += 0.4f;
+                             l.items[0].rect.w += 0.3f;
+                             l.items[3].rect.y -= 0.35f;
+                           }},
                     Change{"Turn",
                            [](DrawList& l) {
                              l.items[5].rotation += 40;
@@ -145,6 +152,31 @@ TEST(PartialRedraw, LeavesUndamagedPixelsAlone) {
   target->Draw(list);
   EXPECT_TRUE(renderer.LastStats().whole);
   EXPECT_NE(target->ReadPixel(600, 1100), (Pixel{255, 0, 255, 255}));
+}
+
+// A changed item damages the whole pixels it can touch and one more on every side: SDL rounds
+// float edges its own way, and a GPU's filtered edges bleed into the next pixel, which the
+// software renderer here never shows. A recoloured solid damages only its own box. A fill is
+// placed on the whole pixels the software renderer fills, so half a pixel off lands on the same
+// box.
+TEST(PartialRedraw, DamageReachesOnePixelPastTheItem) {
+  struct Case {
+    Rect rect;
+    long pixels;
+  };
+  for (const Case& c :
+       {Case{{100, 100, 10, 10}, 12 * 12}, Case{{100.5f, 100.5f, 10, 10}, 12 * 12}}) {
+    SCOPED_TRACE(testing::Message() << c.rect.x);
+    auto target = OffscreenTarget::Create(BK_FIXTURES "/render");
+    ASSERT_TRUE(target);
+    DrawList list;
+    list.items = {Solid(c.rect, {1, 0, 0, 1})};
+    target->Draw(list);
+    list.items[0].color = {0, 0, 1, 1};
+    target->Draw(list);
+    EXPECT_EQ(target->Renderer().LastStats().rects, 1);
+    EXPECT_EQ(target->Renderer().LastStats().pixels, c.pixels);
+  }
 }
 
 struct MergeCase {
