@@ -29,7 +29,8 @@ def run_benchmark(program, reps):
         check=True, capture_output=True, text=True).stdout
     medians, counters = {}, {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        # One repetition has no aggregates: its only run is the figure.
+        if reps > 1 and b.get("aggregate_name") != "median":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         name = b["run_name"].split("/")[0]
@@ -245,6 +246,8 @@ def main():
     parser.add_argument("--pin", default="",
                         help="CPUs for the window figures' programs, as taskset -c takes them")
     args = parser.parse_args()
+    # The benchmarks are not part of the default build; build them and the game as they are now.
+    subprocess.run(["cmake", "--build", args.build, "--target", "bench", "bramblekin"], check=True)
     if not args.no_draw:
         drawing(args.build, args.reps)
     if not args.no_window:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang 14 (the "fuzz" preset: engine libraries only, with
-# coverage, ASan and UBSan) and runs each for a while.
+# coverage, ASan and UBSan; clang is installed when missing) and runs each for a while.
 #   tools/fuzz.sh [SECONDS [TARGET...]]   default 5 seconds each, every target (json_record ...)
 #   BK_FUZZ_FLAGS="-jobs=4 -workers=4" tools/fuzz.sh 600 preference_store   a longer run
 # Each target starts from its seeds in tests/fixtures/fuzz/<target>/ and keeps what it learns in
@@ -8,12 +8,14 @@
 # report printed, and the script exits 1. Copy a finding into the seeds once it is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/deps.sh
+bk_install_packages "${BK_BUILD_PACKAGES[@]}" "${BK_FUZZ_PACKAGES[@]}"
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
 echo "fuzz: building (preset fuzz)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

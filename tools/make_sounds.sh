@@ -16,7 +16,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/assets/Resources/Sounds"
 # shellcheck source=tools/deps.sh
 source "$root/tools/deps.sh"
-command -v sox >/dev/null || bk_install_packages sox libsox-fmt-all
+command -v sox >/dev/null || bk_install_packages "${BK_SOUND_PACKAGES[@]}"
 [[ $(sox -h 2>/dev/null) == *vorbis* ]] || bk_install_packages libsox-fmt-all
 
 work="$(mktemp -d)"

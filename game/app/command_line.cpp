@@ -50,7 +50,7 @@ std::string UsageText() {
 Look after a small pet in a scrolling room until it goes cycling.
 
 Options:
-  --help                     show this text and exit
+  -h, --help                 show this text and exit
   --version                  show the version and exit
   --data-dir DIR             keep saves and logs in DIR instead of the user's data folder
   --lang CODE                text language (en, es, ko; others show English);
@@ -58,7 +58,8 @@ Options:
   --renderer=auto|gpu|software
                              how to draw (auto avoids slow software OpenGL)
   --offline                  behave as if there were no network
-  --ads=off|demo             demo ads from the local ad network, or none
+  --ads=off|demo             demo ads from the local ad network (the default), or none;
+                             no ad or analytics data leaves the computer
   --consent-region=eea|other
                              whether the consent form is required
 
@@ -80,13 +81,31 @@ Keys:
   F11                        full screen on or off
   Ctrl+Q                     save and quit, as closing the window does
 
+Exit status:
+  0                          the game was quit, its window closed, or SIGTERM, SIGINT or
+                             SIGHUP stopped it (after saving)
+  1                          it could not start (no display, no assets, the data folder in
+                             use by another copy) or an input script's expectation failed
+  2                          a bad option or value
+
 Files:
   ~/.local/share/Dusktoy/Bramblekin
-                             saves (prefs.json) and the local analytics log; under
-                             $XDG_DATA_HOME/Dusktoy/Bramblekin when that is set
+                             the data folder: $XDG_DATA_HOME/Dusktoy/Bramblekin when that
+                             is set, or the folder given with --data-dir
+  prefs.json                 in the data folder: the pet's name, progress and the sound
+                             switches; prefs.json.bak holds the state before the last save
+  analytics.jsonl            in the data folder: the usage statistics, one JSON line per
+                             event, kept on this computer
+  consent.json               in the data folder: the answer to the consent form, which a
+                             reset of the game keeps
 
 Environment:
   BRAMBLEKIN_ASSETS          a folder of game assets to use instead of the installed ones
+  XDG_DATA_HOME              where the data folder goes (default: ~/.local/share)
+  LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+                             the system's language, when --lang is not given
+  BK_FONT                    the NanumGothic font file to draw text with
+  DISPLAY, WAYLAND_DISPLAY   the display to open the window on
 )";
 }
 
@@ -96,13 +115,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   using Handler = std::function<std::string(const std::string&)>;  // returns an error or ""
 
   const std::map<std::string, bool> flags = {
-      {"--help", false},          {"--version", false},    {"--headless", false},
-      {"--offline", false},       {"--frames", true},      {"--script", true},
-      {"--events", true},         {"--screenshots", true}, {"--seed", true},
-      {"--data-dir", true},       {"--lang", true},        {"--ads", true},
-      {"--consent-region", true}, {"--renderer", true},    {"--scene", true},
-      {"--server", true},         {"--video-host", true},  {"--ca-bundle", true}};
+      {"-h", false},         {"--help", false},          {"--version", false},
+      {"--headless", false}, {"--offline", false},       {"--frames", true},
+      {"--script", true},    {"--events", true},         {"--screenshots", true},
+      {"--seed", true},      {"--data-dir", true},       {"--lang", true},
+      {"--ads", true},       {"--consent-region", true}, {"--renderer", true},
+      {"--scene", true},     {"--server", true},         {"--video-host", true},
+      {"--ca-bundle", true}};
   const std::map<std::string, Handler> handlers = {
+      {"-h", [&](const std::string&) { return o.help = true, std::string(); }},
       {"--help", [&](const std::string&) { return o.help = true, std::string(); }},
       {"--version", [&](const std::string&) { return o.version = true, std::string(); }},
       {"--headless", [&](const std::string&) { return o.headless = true, std::string(); }},

@@ -1,27 +1,34 @@
 #!/bin/sh
 # Installs the build into a staging folder, moves it away from the build tree and runs it from
 # there: it must find its assets, and carry its icons, man page, licence and valid metadata.
-# Usage: install_check.sh BUILD_DIR WORK_DIR SOURCE_DIR [SANITIZED]
+# Usage: install_check.sh BUILD_DIR WORK_DIR SOURCE_DIR SANITIZED BINDIR DATADIR DATAROOTDIR MANDIR
+# The four folders are the build's install settings (CMAKE_INSTALL_BINDIR, the game's data folder,
+# CMAKE_INSTALL_DATAROOTDIR, CMAKE_INSTALL_MANDIR), relative to the prefix.
 set -eu
 build=$1
 work=$2
 source=$3
-sanitized=${4:-0}
-rm -rf "$work"
-mkdir -p "$work"
+sanitized=$4
 fail() {
   echo "install: $*"
   exit 1
 }
+for dir in "$5" "$6" "$7" "$8"; do
+  case $dir in /*) fail "install folders must be relative to the prefix to be checked: $dir" ;; esac
+done
+rm -rf "$work"
+mkdir -p "$work"
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log"
 # Somewhere else entirely: nothing can lean on the stage's or the build's folders.
 mv "$work/stage/usr" "$work/moved"
 root=$work/moved
-bin=$root/bin/bramblekin
-data=$root/share/bramblekin/assets
+bin=$root/$5/bramblekin
+data=$root/$6/assets
+share=$root/$7
+man=$root/$8/man6/bramblekin.6
 
-[ -x "$bin" ] || fail "no binary in bin/"
+[ -x "$bin" ] || fail "no binary in $5/"
 # Debug information names the sources wherever they were built, as it should; the program's own
 # data must not.
 code=$bin
@@ -40,7 +47,7 @@ fi
 [ ! -e "$data/Scenes/SceneSandbox.json" ] || fail "the development sandbox is installed"
 [ ! -e "$data/Resources/Prefabs/Dev" ] || fail "development templates are installed"
 
-icons=$root/share/icons/hicolor
+icons=$share/icons/hicolor
 [ -f "$icons/scalable/apps/bramblekin.svg" ] || fail "no scalable icon"
 for size in 16 32 48 64 128 256 512; do
   png=$icons/${size}x${size}/apps/bramblekin.png
@@ -50,18 +57,24 @@ for size in 16 32 48 64 128 256 512; do
   [ "$width" -eq "$size" ] || fail "the ${size}px icon is $width px wide"
 done
 
-man=$root/share/man/man6/bramblekin.6
 [ -f "$man" ] || fail "no man page"
 grep -q 'data\\-dir' "$man" || fail "the man page lacks the options of --help"
+# The written parts around --help, and a date in the title line.
+for section in DESCRIPTION '"EXIT STATUS"' '"FILES"' '"ENVIRONMENT"' BUGS '"SEE ALSO"'; do
+  grep -q -x ".SH $section" "$man" || fail "the man page has no $section section"
+done
+grep -q '^\.TH [^ ]* 6 "[0-9]' "$man" || fail "the man page has no date"
 if command -v groff >/dev/null; then
   warnings=$(groff -man -ww -z "$man" 2>&1)
   [ -z "$warnings" ] || fail "man page: $warnings"
 fi
-[ -f "$root/share/doc/bramblekin/LICENSE" ] || fail "no licence"
+for licence in LICENSE LICENSES/CC-BY-4.0.txt LICENSES/CC0-1.0.txt; do
+  [ -f "$share/doc/bramblekin/$licence" ] || fail "no $licence"
+done
 
-desktop-file-validate "$root/share/applications/bramblekin.desktop" || fail "desktop file"
+desktop-file-validate "$share/applications/bramblekin.desktop" || fail "desktop file"
 appstreamcli validate --no-net --pedantic \
-  "$root/share/metainfo/example.dusktoy.bramblekin.metainfo.xml" || fail "metainfo"
+  "$share/metainfo/example.dusktoy.bramblekin.metainfo.xml" || fail "metainfo"
 
 cd "$work"
 env -u BRAMBLEKIN_ASSETS "$bin" --headless --scene SceneGame --frames 30 --data-dir "$work/data" \

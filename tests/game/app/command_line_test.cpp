@@ -27,8 +27,15 @@ TEST(CommandLine, ParsesFlagsWithSpaceOrEquals) {
   EXPECT_EQ(r.options.caBundle, "/tmp/ca.pem");
 }
 
+TEST(CommandLine, ShortHelpIsHelp) {
+  const auto r = ParseCommandLine({"-h"});
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.help);
+}
+
 TEST(CommandLine, BadInputIsOneLineError) {
   const std::vector<std::vector<std::string>> bad = {{"--nope"},
+                                                     {"-x"},
                                                      {"--frames"},
                                                      {"--frames", "ten"},
                                                      {"--frames=-1"},
