@@ -41,6 +41,15 @@ bk_apt_update() {
   done
 }
 
+# The browser target (./play --web, ./test --web): emscripten, dpkg-dev to unpack Debian's
+# sources of its libraries, fonttools to cut the font down for the page, rsvg-convert for the
+# page's icons.
+BK_WEB_PACKAGES=(emscripten dpkg-dev python3-fonttools fonts-nanum librsvg2-bin)
+# Its tests: Debian's Chromium, driven from node; npm (which brings puppeteer-core) is
+# installed only when no npm is there (a node from elsewhere brings its own).
+BK_WEB_TEST_PACKAGES=(chromium)
+command -v npm >/dev/null 2>&1 || BK_WEB_TEST_PACKAGES+=(npm)
+
 bk_install_packages() {
   local missing=()
   local pkg

@@ -135,6 +135,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass  # requests go to --log, not stderr
 
+    def end_headers(self):
+        # The browser build fetches from the page's own origin; the maker's server and the
+        # thumbnail host allow any, and so does this stand-in.
+        self.send_header("Access-Control-Allow-Origin", "*")
+        super().end_headers()
+
     def record(self):
         log = self.server.options.log
         if log:

@@ -11,11 +11,13 @@
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/backend/data_folder.h"
+#include "engine/backend/display_check.h"
 #include "engine/backend/engine_services.h"
+#include "engine/backend/frame_loop.h"
+#include "engine/backend/saves_sync.h"
 #include "engine/backend/sdl/background_mixer.h"
 #include "engine/backend/sdl/offscreen_target.h"
 #include "engine/backend/sdl/picture_decoder.h"
-#include "engine/core/frame_pacer.h"
 #include "engine/core/random.h"
 #include "engine/gfx/picture_store.h"
 #include "engine/io/device_locale.h"
@@ -33,7 +35,6 @@ namespace engine {
 
 namespace {
 
-constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The one process-wide value: a signal handler may do no more than set a flag, which the frame
@@ -42,6 +43,20 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
   stopSignal = signal;
+}
+
+// The names of the signals we stop on (sigabbrev_np is glibc's alone).
+const char* StopSignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "TERM";
+    case SIGINT:
+      return "INT";
+    case SIGHUP:
+      return "HUP";
+    default:
+      return "?";
+  }
 }
 
 std::filesystem::path ProgramFolder() {
@@ -68,12 +83,6 @@ DeviceLocale FindDeviceLocale(const std::string& lang) {
   }
   if (locale.tags.empty()) locale.tags = LocalesFromEnvironment(&std::getenv);
   return locale;
-}
-
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
 }
 
 }  // namespace
@@ -120,7 +129,7 @@ bool Host::Init() {
     offscreen_ = OffscreenTarget::Create(artRoot);
     if (!offscreen_) return false;
   } else {
-    if (!HasDisplay()) {
+    if (!DisplayAvailable()) {
       std::fprintf(stderr, "host: no display found; use --headless to run without a window\n");
       return false;
     }
@@ -144,7 +153,7 @@ bool Host::Init() {
 void Host::TellPlayerAlreadyOpen() {
   if (options_.headless) return;
   RunningCopyBeacon::Knock(options_.dataDir);
-  if (!HasDisplay() || !options_.alreadyOpenMessage) return;
+  if (!DisplayAvailable() || !options_.alreadyOpenMessage) return;
   const std::string message = options_.alreadyOpenMessage(options_.assetRoot);
   if (!message.empty()) ShowAlreadyOpenMessage(options_.gameName, message);
 }
@@ -192,7 +201,7 @@ void Host::RestoreStopSignals() {
 void Host::CheckStopSignal() {
   const int signal = stopSignal;
   if (signal == 0 || engine_.quitRequested()) return;
-  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", sigabbrev_np(signal));
+  std::fprintf(stderr, "host: SIG%s, saving and quitting\n", StopSignalName(signal));
   engine_.RequestQuit();
 }
 
@@ -265,7 +274,10 @@ void Host::ProvideServices() {
   audio_->OnSoundChanged.Add([log](const std::string& name, bool started) {
     log->Record("sound", {{"name", name}, {"playing", started}});
   });
-  prefs_->OnFlushed.Add([log] { log->Record("prefs_flush"); });
+  prefs_->OnFlushed.Add([log] {
+    SyncSavedFiles();
+    log->Record("prefs_flush");
+  });
   engine_.OnSceneLoaded.Add([log](const std::string& name) {
     log->Record("scene", {{"name", name}});
   });
@@ -370,25 +382,31 @@ int Host::Run() {
     if (!script_->Load(options_.scriptPath)) return 2;
     engine_.AddSystem(FrameStage::Input, script_.get());
   }
-  FramePacer pacer;
-  long frame = 0;
-  while (!engine_.quitRequested()) {
-    CheckStopSignal();
-    if (engine_.quitRequested()) break;
-    if (options_.frames && frame >= *options_.frames) break;
-    double dt = kHeadlessStep;
-    if (window_) {
-      // A minimised game sleeps: no frames, as a phone app in the background.
-      dt = pacer.Wait(window_->Minimised() ? 10 : engine_.time().targetFrameRate);
-      if (window_->Minimised()) {
-        ApplyEvents();
-        continue;
-      }
-    }
-    engine_.RunFrame(dt);
-    DrawFrame();
-    ++frame;
+  return RunFrameLoop(*this);
+}
+
+bool Host::WantsFrame() {
+  CheckStopSignal();
+  if (engine_.quitRequested()) return false;
+  return !options_.frames || frame_ < *options_.frames;
+}
+
+double Host::FrameRate() const {
+  // A minimised game sleeps: no frames, as a phone app in the background.
+  return window_ && window_->Minimised() ? 10 : engine_.time().targetFrameRate;
+}
+
+void Host::Frame(double dt) {
+  if (window_ && window_->Minimised()) {
+    ApplyEvents();
+    return;
   }
+  engine_.RunFrame(dt);
+  DrawFrame();
+  ++frame_;
+}
+
+int Host::Finish() {
   if (options_.screenshotOnExit) {
     const auto file = std::filesystem::path(options_.screenshotDir) / "last_frame.png";
     if (Screenshot(file.string())) std::printf("host: wrote %s\n", file.string().c_str());

@@ -89,6 +89,18 @@ class Host : public FrameSystem {
   // Input stage: window events (or none) into the Input service, focus and quit.
   void RunFrameStage(Engine& engine) override;
 
+  // What the frame loop (frame_loop.h) drives, once Run has loaded the script.
+  // Whether to run another frame: no quit, no stop signal, --frames not reached.
+  bool WantsFrame();
+  // Headless runs advance by a fixed 1/60 s whatever the wall clock says.
+  bool FixedStep() const { return !window_; }
+  // Frames a second to pace a window to (fewer while minimised).
+  double FrameRate() const;
+  // One frame of `dt` seconds: input, the engine's stages, drawing.
+  void Frame(double dt);
+  // After the last frame: the exit screenshot, the quit event, the last flush. The exit code.
+  int Finish();
+
  private:
   void ChooseDataFolder();
   // A second copy stopped on a folder in use: brings the running copy's window forward and says
@@ -119,6 +131,7 @@ class Host : public FrameSystem {
   std::function<std::string()> popupProbe_;
   struct sigaction previousSignals_[3] = {};
   bool signalsInstalled_ = false;
+  long frame_ = 0;
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/script/script_runner.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -30,10 +33,20 @@ constexpr double kMaxFrames = kMaxWaitSeconds * 60;
 constexpr double kMaxCount = 10000;        // backspaces in one 'erase'
 constexpr double kMaxCoordinate = 100000;  // canvas units, far outside any window
 
+// Plain decimal numbers only ("1", "-0.5", "2e3"). strtod rather than std::from_chars, which
+// not every standard library has for floating point (the browser build's has not); what strtod
+// reads beyond from_chars (spaces, '+', hex, inf, nan) is refused first.
 bool ToDouble(const std::string& s, double& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  if (s.empty()) return false;
+  const std::size_t digits = s[0] == '-' ? 1 : 0;
+  if (digits >= s.size() ||
+      !(std::isdigit(static_cast<unsigned char>(s[digits])) || s[digits] == '.'))
+    return false;
+  if (s.find_first_of("xXnN") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return errno == 0 && end == s.c_str() + s.size();
 }
 
 int FramesFor(double seconds) {

@@ -24,6 +24,18 @@ TEST(Random, TheSameSeedGivesTheSameNumbers) {
   EXPECT_EQ(b.Range(0, 1000), fromA.front());
 }
 
+// ... and on every build, whatever its standard library: these are the numbers seed 1 gave when
+// the scripted runs were written (libstdc++'s), which libc++'s own distributions would not give.
+TEST(Random, SeedOneGivesTheSameNumbersOnEveryBuild) {
+  Random random(1);
+  for (const int expected : {4, 9, 7, 9})
+    EXPECT_EQ(random.Range(0, 10), expected);
+  EXPECT_EQ(random.Range(-5, 1000000), 109);
+  EXPECT_EQ(random.Range(-5, 1000000), 128120);
+  for (const float expected : {2.30233264f, 2.99904084f, 2.14675593f})
+    EXPECT_FLOAT_EQ(random.Range(2.0f, 3.0f), expected);
+}
+
 // Integers leave out the maximum, floats take it in; an empty range gives its minimum.
 TEST(Random, RangesKeepTheirEnds) {
   Random random(1);
