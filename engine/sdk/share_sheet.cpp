@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/flow/task.h"
+#include "engine/sdk/system_share.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -57,14 +58,23 @@ ShareSheet::ShareSheet(Engine& engine, std::function<bool(const std::string&)> c
       onShared_(std::move(onShared)) {}
 
 void ShareSheet::Share(const std::string& link, const std::function<void(ShareResult)>& onResult) {
-  if (copyToClipboard_ && !copyToClipboard_(link)) {
-    std::fprintf(stderr, "share: the clipboard refused the link\n");
-    if (onResult) onResult(ShareResult::Failed);
+  if (!copyToClipboard_) {
+    if (onShared_) onShared_(link);
+    ShowToast();
+    if (onResult) onResult(ShareResult::Shared);
     return;
   }
-  if (onShared_) onShared_(link);
-  ShowToast();
-  if (onResult) onResult(ShareResult::Shared);
+  // The toast tells only what happened: a link the system's own sheet shared needs none.
+  SystemShare(engine_, link, copyToClipboard_, [this, link, onResult](ShareOutcome outcome) {
+    if (outcome == ShareOutcome::Nothing) {
+      std::fprintf(stderr, "share: the clipboard refused the link\n");
+      if (onResult) onResult(ShareResult::Failed);
+      return;
+    }
+    if (onShared_) onShared_(link);
+    if (outcome == ShareOutcome::Copied) ShowToast();
+    if (onResult) onResult(ShareResult::Shared);
+  });
 }
 
 void ShareSheet::ShowToast() {

@@ -1,9 +1,10 @@
-// The system share sheet. This desktop stand-in copies the link to the clipboard, shows a
-// short "Link copied" toast above everything, and reports that the user shared. Headless runs
+// The system share sheet. The desktop copies the link to the clipboard (a browser offers its
+// own share first, see system_share.h), shows a short "Link copied" toast above everything
+// when the link was copied, and reports that the user shared. Headless runs
 // never touch the clipboard: the share is recorded (through `onShared`) instead.
 //
-// Provided to the engine as a service by the host. Main thread only; the result is reported
-// inside Share, after the link has been copied.
+// Provided to the engine as a service by the host. Main thread only; on the desktop the result
+// is reported inside Share, after the link has been copied; in a browser, in a later frame.
 #pragma once
 
 #include <functional>
