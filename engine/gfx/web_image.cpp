@@ -133,4 +133,25 @@ std::optional<std::pair<int, int>> PeekImageSize(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::string ImageTooLargeError(int width, int height) {
+  return "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+         " is larger than allowed";
+}
+
+std::optional<std::pair<int, int>> CheckImageHeader(std::string_view bytes,
+                                                    const ImageLimits& limits, std::string& error) {
+  // Servers could send anything the libraries might take; only the two formats pictures come
+  // in are decoded, and only once the header says they fit.
+  const auto size = PeekImageSize(bytes);
+  if (!size) {
+    error = "not a PNG or JPEG picture";
+    return std::nullopt;
+  }
+  if (!limits.Allows(size->first, size->second)) {
+    error = ImageTooLargeError(size->first, size->second);
+    return std::nullopt;
+  }
+  return size;
+}
+
 }  // namespace engine

@@ -53,6 +53,13 @@ WebImage ShrinkToFit(WebImage image, ImageFit fit);
 // The size a PNG or JPEG file declares in its header, without decoding it; nullopt for any
 // other format and for headers that are cut short or make no sense.
 std::optional<std::pair<int, int>> PeekImageSize(std::string_view bytes);
+// The line a decoder gives for a picture past its limits ("picture of WxH is larger than
+// allowed").
+std::string ImageTooLargeError(int width, int height);
+// What every decoder checks before it decodes a pixel: the size the header of `bytes` declares
+// when it is a PNG or JPEG within `limits`; otherwise nullopt with `error` saying which.
+std::optional<std::pair<int, int>> CheckImageHeader(std::string_view bytes,
+                                                    const ImageLimits& limits, std::string& error);
 
 class ImageDecoder {
  public:

@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-std::string TooLarge(int width, int height) {
-  return "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-         " is larger than allowed";
-}
-
 std::optional<WebImage> DecodePng(std::string_view bytes, const ImageLimits& limits,
                                   std::string& error) {
   // The simplified reader keeps libpng's messages in `message` instead of printing them.
@@ -33,7 +28,7 @@ std::optional<WebImage> DecodePng(std::string_view bytes, const ImageLimits& lim
   const int height = static_cast<int>(png.height);
   if (png.width > 0x7fffffffu || png.height > 0x7fffffffu || !limits.Allows(width, height)) {
     png_image_free(&png);
-    error = TooLarge(width, height);
+    error = ImageTooLargeError(width, height);
     return std::nullopt;
   }
   png.format = PNG_FORMAT_RGBA;
@@ -131,7 +126,7 @@ std::optional<WebImage> DecodeJpeg(std::string_view bytes, const ImageLimits& li
   job->limits = limits;
   job->fit = fit;
   if (!ReadJpeg(*job, bytes)) {
-    error = job->tooLarge ? TooLarge(job->image.width, job->image.height)
+    error = job->tooLarge ? ImageTooLargeError(job->image.width, job->image.height)
                           : std::string("unreadable picture (") + job->error.message + ")";
     return std::nullopt;
   }
@@ -142,17 +137,7 @@ std::optional<WebImage> DecodeJpeg(std::string_view bytes, const ImageLimits& li
 
 std::optional<WebImage> PictureDecoder::Decode(std::string_view bytes, const ImageLimits& limits,
                                                ImageFit fit, std::string& error) const {
-  // Servers could send anything the libraries might take; only the two formats pictures come
-  // in are decoded, and only once the header says they fit.
-  const auto size = PeekImageSize(bytes);
-  if (!size) {
-    error = "not a PNG or JPEG picture";
-    return std::nullopt;
-  }
-  if (!limits.Allows(size->first, size->second)) {
-    error = TooLarge(size->first, size->second);
-    return std::nullopt;
-  }
+  if (!CheckImageHeader(bytes, limits, error)) return std::nullopt;
   const bool png = bytes[0] == '\x89';
   auto image = png ? DecodePng(bytes, limits, error) : DecodeJpeg(bytes, limits, fit, error);
   if (!image) return std::nullopt;

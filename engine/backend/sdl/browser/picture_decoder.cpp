@@ -12,16 +12,8 @@ namespace engine {
 
 std::optional<WebImage> PictureDecoder::Decode(std::string_view bytes, const ImageLimits& limits,
                                                ImageFit fit, std::string& error) const {
-  const auto size = PeekImageSize(bytes);
-  if (!size) {
-    error = "not a PNG or JPEG picture";
-    return std::nullopt;
-  }
-  if (!limits.Allows(size->first, size->second)) {
-    error = "picture of " + std::to_string(size->first) + "x" + std::to_string(size->second) +
-            " is larger than allowed";
-    return std::nullopt;
-  }
+  const auto size = CheckImageHeader(bytes, limits, error);
+  if (!size) return std::nullopt;
   SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* decoded = in ? IMG_Load_RW(in, 1) : nullptr;
   SDL_Surface* rgba =
