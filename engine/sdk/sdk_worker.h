@@ -59,4 +59,18 @@ class SdkWorker {
   std::thread thread_;
 };
 
+// Here rather than in either build's worker, so the threaded one and the browser's run due
+// work in the same order: earliest due first, then in the order it was posted.
+inline int SdkWorker::NextDue() const {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+    const Item& item = items_[i];
+    if (item.due > now_) continue;
+    if (best < 0 || item.due < items_[best].due ||
+        (item.due == items_[best].due && item.order < items_[best].order))
+      best = i;
+  }
+  return best;
+}
+
 }  // namespace engine

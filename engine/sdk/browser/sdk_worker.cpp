@@ -45,18 +45,6 @@ std::size_t SdkWorker::pending() const {
   return items_.size();
 }
 
-int SdkWorker::NextDue() const {
-  int best = -1;
-  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-    const Item& item = items_[i];
-    if (item.due > now_) continue;
-    if (best < 0 || item.due < items_[best].due ||
-        (item.due == items_[best].due && item.order < items_[best].order))
-      best = i;
-  }
-  return best;
-}
-
 void SdkWorker::Run() {}
 
 }  // namespace engine
