@@ -6,14 +6,10 @@
 //              page that only runs requestAnimationFrame
 //   node figures.mjs --site DIR [--chromium PATH]
 import { readFileSync, readdirSync } from "node:fs";
-import { createServer } from "node:http";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
-import puppeteer from "puppeteer-core";
+import { serve, launchChromium } from "./page.mjs";
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".svg": "image/svg+xml", ".png": "image/png",
-  ".webmanifest": "application/manifest+json" };
 const kReferencePages = {
   "/one-canvas.html": `<!doctype html><canvas id="c" width="640" height="1136"></canvas>
 <script>const g = document.getElementById("c").getContext("webgl"); g.clearColor(1, 0, 0, 1);
@@ -41,25 +37,6 @@ function watchFirstDraw() {
     }
     return context;
   };
-}
-
-function serve(site) {
-  const server = createServer((request, response) => {
-    const name = new URL(request.url, "http://x").pathname;
-    if (kReferencePages[name]) {
-      response.writeHead(200, { "Content-Type": "text/html" }).end(kReferencePages[name]);
-      return;
-    }
-    const file = path.join(site, name === "/" ? "index.html" : name);
-    try {
-      const body = readFileSync(file);
-      response.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "text/plain" });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 async function firstDraw(browser, url) {
@@ -101,11 +78,9 @@ async function main() {
   for (const f of readdirSync(site)) gz += gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
   console.log(`web_download  ${(gz / 1e6).toFixed(2)} MB gzip / 3 MB = ${(gz / 3e6).toFixed(2)}`);
 
-  const server = await serve(site);
+  const server = await serve(site, kReferencePages);
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await puppeteer.launch({ executablePath: option("chromium", "/usr/bin/chromium"),
-    headless: true, args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-      "--mute-audio"] });
+  const browser = await launchChromium(option("chromium"));
   try {
     const reference = await firstDraw(browser, base + "/one-canvas.html");
     const game = await firstDraw(browser, base + "/");
