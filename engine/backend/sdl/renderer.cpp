@@ -700,7 +700,9 @@ void SdlRenderer::Draw(const DrawList& list) {
 
   stats_ = {};
   stats_.whole = whole;
+  areas_.clear();
   if (whole) {
+    areas_.push_back(output);
     // The bars are cleared too, then the canvas area to the clear colour.
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -711,8 +713,11 @@ void SdlRenderer::Draw(const DrawList& list) {
     std::vector<PixelRect> damage = Damage(list);
     MergeDamage(damage, kMaxDamageRects);
     stats_.skipped = damage.empty();
-    for (const PixelRect& area : damage)
-      DrawArea(list, Intersect(area, canvas));
+    for (const PixelRect& area : damage) {
+      const PixelRect inside = Intersect(area, canvas);
+      DrawArea(list, inside);
+      if (!inside.Empty()) areas_.push_back(inside);
+    }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (keep_ == Keep::Target) EndTarget();

@@ -92,6 +92,9 @@ class SdlRenderer {
   // render targets.
   void SetKeeping(Keep keep) { keep_ = keep; }
   const FrameStats& LastStats() const { return stats_; }
+  // The output pixels the last Draw changed: the whole output for a whole frame, nothing for a
+  // skipped one. A present that copies pixels out needs only these.
+  const std::vector<PixelRect>& LastAreas() const { return areas_; }
 
   // The letterbox as of the last Draw or UpdateMapping.
   const CanvasMapping& Mapping() const { return mapping_; }
@@ -194,6 +197,7 @@ class SdlRenderer {
   std::atomic<bool> invalid_{false};
   std::uint32_t windowId_ = 0;  // 0 for a renderer without a window
   FrameStats stats_;
+  std::vector<PixelRect> areas_;
 };
 
 }  // namespace engine

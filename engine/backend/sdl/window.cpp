@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/backend/sdl/frame_present.h"
 #include "engine/backend/sdl/screenshot.h"
 
 namespace engine {
@@ -414,7 +415,7 @@ bool SdlWindow::Present(const DrawList& list, bool changed) {
   if (Minimised()) return false;
   if (!changed && !dirty_ && renderer_->HasDrawn()) return false;
   renderer_->Draw(list);
-  SDL_RenderPresent(sdlRenderer_);
+  PresentFrame(sdlRenderer_, renderer_->LastAreas());
   dirty_ = false;
   return true;
 }
@@ -432,7 +433,7 @@ bool SdlWindow::SaveScreenshot(const std::string& path) {
   const DrawList list = renderer_->LastList();
   renderer_->Draw(list);
   const bool ok = SaveRendererPng(sdlRenderer_, path);
-  SDL_RenderPresent(sdlRenderer_);
+  PresentFrame(sdlRenderer_, renderer_->LastAreas());
   return ok;
 }
 

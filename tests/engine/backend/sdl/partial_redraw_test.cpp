@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +56,15 @@ DrawList Base() {
   return list;
 }
 
+// The whole output as 32-bit pixels, row by row.
+std::vector<std::uint32_t> ReadFrame(OffscreenTarget& target) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(target.Width()) *
+                                    static_cast<std::size_t>(target.Height()));
+  SDL_RenderReadPixels(target.Raw(), nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(),
+                       target.Width() * 4);
+  return pixels;
+}
+
 struct Change {
   const char* name;
   std::function<void(DrawList&)> apply;
@@ -72,6 +83,9 @@ TEST_P(PartialRedrawSteps, EndsAsAWholeRedraw) {
     whole->Renderer().SetKeeping(keep);  // turned sprites are drawn by the same method
     whole->Renderer().SetRedraw(SdlRenderer::Redraw::Whole);
     DrawList list = Base();
+    // A copy of the output that takes only the areas each frame says it changed, as the page's
+    // canvas does (backend/sdl/browser/frame_present.cpp): it must end as the output itself.
+    std::vector<std::uint32_t> shown;
     // Each change three times over, so that one applied to an already changed frame counts too.
     for (int step = 0; step < 4; ++step) {
       if (step > 0) GetParam().apply(list);
@@ -80,6 +94,18 @@ TEST_P(PartialRedrawSteps, EndsAsAWholeRedraw) {
       const auto at = damaged->FirstDifference(*whole);
       EXPECT_FALSE(at) << "keeping " << static_cast<int>(keep) << ", step " << step
                        << ": first stale pixel at (" << at->first << ", " << at->second << ")";
+      const std::vector<std::uint32_t> frame = ReadFrame(*damaged);
+      shown.resize(frame.size());
+      const int width = damaged->Width();
+      for (const PixelRect& area : damaged->Renderer().LastAreas()) {
+        for (int y = area.y; y < area.y + area.h; ++y) {
+          const auto row = static_cast<std::size_t>(y * width + area.x);
+          std::copy_n(frame.begin() + static_cast<long>(row), area.w,
+                      shown.begin() + static_cast<long>(row));
+        }
+      }
+      EXPECT_TRUE(shown == frame) << "keeping " << static_cast<int>(keep) << ", step " << step
+                                  << ": a changed pixel lies outside the changed areas";
     }
     EXPECT_EQ(damaged->Renderer().LastStats().whole, GetParam().redrawsAll);
   }
