@@ -14,15 +14,15 @@ namespace {
 // clang-format off
 // The surface is 32-bit with red in the low byte and an unused top byte: the same bytes as
 // ImageData's RGBA once that byte is made opaque. A new surface size, or another canvas, starts
-// a new ImageData, copied whole. The canvas is opaque, and kept in memory (willReadFrequently)
-// so that putting a small area is a copy rather than an upload to the GPU (half the time).
+// a new ImageData, copied whole. The canvas is opaque (the game's picture covers it); keeping it
+// in memory instead (willReadFrequently) made putting cheaper but the page's frames dearer.
 EM_JS(void, BkPutArea, (const void* pixels, int width, int height, int pitch, int x, int y,
                         int w, int h), {
   const canvas = Module.canvas;
   let shown = Module.bkShown;
   if (!shown || shown.canvas !== canvas || shown.image.width !== width ||
       shown.image.height !== height) {
-    const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+    const context = canvas.getContext("2d", { alpha: false });
     const image = context.createImageData(width, height);
     shown = Module.bkShown = { canvas, context, image, words: new Uint32Array(image.data.buffer) };
     x = 0; y = 0; w = width; h = height;
