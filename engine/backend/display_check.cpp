@@ -11,4 +11,8 @@ bool DisplayAvailable() {
   return (display && *display) || (wayland && *wayland);
 }
 
+bool WindowFitsDisplay() {
+  return true;
+}
+
 }  // namespace engine

@@ -5,4 +5,8 @@ namespace engine {
 
 bool DisplayAvailable();
 
+// Whether a new window takes its size from the display (a desktop) or is given one by its
+// surroundings (a page's canvas, sized by the page).
+bool WindowFitsDisplay();
+
 }  // namespace engine

@@ -7,4 +7,10 @@ bool DisplayAvailable() {
   return true;
 }
 
+// The canvas has the size the page's style gives it; a window fitted to the screen would be
+// stretched over the canvas instead of letterboxed inside it.
+bool WindowFitsDisplay() {
+  return false;
+}
+
 }  // namespace engine
