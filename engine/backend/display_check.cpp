@@ -11,8 +11,8 @@ bool DisplayAvailable() {
   return (display && *display) || (wayland && *wayland);
 }
 
-bool WindowFitsDisplay() {
-  return true;
+WindowSizing PlatformWindowSizing() {
+  return {};
 }
 
 }  // namespace engine

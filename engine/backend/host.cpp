@@ -138,7 +138,9 @@ bool Host::Init() {
     wo.renderer = options_.renderer;
     wo.artRoot = artRoot;
     wo.iconSource = options_.iconArt;
-    wo.fitToDisplay = WindowFitsDisplay();
+    const WindowSizing sizing = PlatformWindowSizing();
+    wo.fitToDisplay = sizing.fitToDisplay;
+    wo.highDpi = sizing.highDpi;
     window_ = SdlWindow::Create(wo);
     if (!window_) {
       std::fprintf(stderr, "host: could not open a window; use --headless to run without one\n");

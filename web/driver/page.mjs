@@ -47,18 +47,22 @@ function scriptArgs(text) {
 }
 
 // Runs one end-to-end script headless inside a new page of `context` ("--headless --script", as
-// ctest runs it natively); resolves to {code, shots: {name: Buffer}, log}.
-export async function runScript(context, url, name, text) {
+// ctest runs it natively); resolves to {code, shots: {name: Buffer}, log, found}. `windowed`:
+// the game runs in the page's canvas in real time, its links and shares going to the browser;
+// `prepare(page)` runs before the page loads, `inspect(page)` after the script, giving `found`.
+export async function runScript(context, url, name, text, { windowed, prepare, inspect } = {}) {
   const page = await context.newPage();
   const log = [];
   page.on("console", (m) => log.push(m.text()));
   page.on("pageerror", (e) => log.push("page error: " + e.message));
-  const args = ["--headless", "--script", "/run/" + name + ".txt", "--seed", "1",
-    "--screenshots", "/shots", ...scriptArgs(text)];
+  const args = [...(windowed ? [] : ["--headless"]), "--script", "/run/" + name + ".txt",
+    "--seed", "1", "--screenshots", "/shots", "--events", kEventsFile, ...scriptArgs(text)];
   await page.evaluateOnNewDocument((hooks) => { window.bkPageHooks = hooks; },
     { args, files: { ["/run/" + name + ".txt"]: text } });
+  if (prepare) await prepare(page);
   await page.goto(url);
   await page.waitForFunction(() => window.bkEnded, { timeout: kScriptTimeoutMs, polling: 200 });
+  const found = inspect ? await inspect(page) : undefined;
   const result = await page.evaluate(() => {
     const shots = {};
     let names = [];
@@ -75,7 +79,47 @@ export async function runScript(context, url, name, text) {
   await page.close();
   const shots = {};
   for (const [f, b64] of Object.entries(result.shots)) shots[f] = Buffer.from(b64, "base64");
-  return { code: result.code, shots, log };
+  return { code: result.code, shots, log, found };
+}
+
+// The game's event log in a page started with `--events ${kEventsFile}` (runScript's pages, and
+// `gameUrl`'s): what it did so far, one object a line, as a page can see it.
+export const kEventsFile = "/events.jsonl";
+
+export function readEvents(page) {
+  return page.evaluate((file) => {
+    let text = "";
+    try { text = FS.readFile(file, { encoding: "utf8" }); } catch (e) { }
+    return text.split("\n").filter((line) => line).map((line) => JSON.parse(line));
+  }, kEventsFile);
+}
+
+// The page's address with these game arguments, the event log among them.
+export function gameUrl(url, args = []) {
+  const query = new URLSearchParams();
+  for (const arg of [...args, "--events=" + kEventsFile]) query.append("arg", arg);
+  return url + "?" + query;
+}
+
+// Polls `probe` (async) until it gives something and resolves to that; fails naming `what`
+// after `timeout` ms, an upper bound for a machine much slower than this one.
+export async function until(probe, what, timeout = 90000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = await probe();
+    if (found) return found;
+    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeout / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// Waits until the page's game logged an event of `kind` whose data has every field of `data`
+// (a scene loaded, a sound started) and resolves to it: the game's own word that it got there.
+export function waitForEvent(page, kind, data = {}, timeout = undefined) {
+  const matches = (e) => e.kind === kind &&
+      Object.entries(data).every(([key, value]) => e.data[key] === value);
+  return until(async () => (await readEvents(page)).find(matches),
+      `the event ${kind} ${JSON.stringify(data)}`, timeout);
 }
 
 // The game's saved preferences in a running page, or "" before the first save.

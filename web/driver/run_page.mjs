@@ -53,15 +53,17 @@ async function main() {
       console.log(`page: ${name} ${ok ? "ok" : "FAILED"} ${notes.join(", ")}`);
       if (!ok) ++failed;
     }
-    if (options.touch) {
-      const ok = await touchTest(browser, url, out);
-      console.log(`page: touch ${ok ? "ok" : "FAILED"}`);
-      if (!ok) ++failed;
-    }
-    if (options.reload) {
-      const ok = await reloadTest(browser, url, options.reload);
-      console.log(`page: reload ${ok ? "ok" : "FAILED"}`);
-      if (!ok) ++failed;
+    // Each further check is asked for by its flag; a check resolves to what went wrong.
+    const checks = {
+      touch: () => touchTest(browser, url, out),
+      reload: () => reloadTest(browser, url, options.reload),
+    };
+    for (const [name, check] of Object.entries(checks)) {
+      if (!options[name]) continue;
+      const result = await check();
+      const problems = Array.isArray(result) ? result : result ? [] : ["failed"];
+      console.log(`page: ${name} ${problems.length ? "FAILED: " + problems.join("; ") : "ok"}`);
+      if (problems.length) ++failed;
     }
   } finally {
     await browser.close();

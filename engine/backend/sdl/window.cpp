@@ -231,10 +231,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
   }
   std::unique_ptr<SdlWindow> self(new SdlWindow());
   // Hidden until it has its size and place, so it never flashes up at the wrong one.
-  self->window_ =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(options.width, 1), std::max(options.height, 1),
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  self->window_ = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      std::max(options.width, 1), std::max(options.height, 1),
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   if (self->window_ == nullptr) {
     std::fprintf(stderr, "render: cannot open a window (%s)\n", SDL_GetError());
     return nullptr;  // the destructor closes the video subsystem

@@ -51,6 +51,8 @@ struct WindowOptions {
   int height = 800;
   // Size and centre the window for the display's usable area: see FitWindow.
   bool fitToDisplay = true;
+  // Asks for the display's own pixels where the system scales window units (SDL's high DPI).
+  bool highDpi = true;
   RendererChoice renderer = RendererChoice::Auto;
   std::string artRoot;   // folder holding the art, "<root>/<source>.svg"
   std::string fontPath;  // may be empty: see FindFontPath
