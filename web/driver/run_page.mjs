@@ -11,6 +11,8 @@ import { serve, launchChromium, runScript } from "./page.mjs";
 import { decodePng, differingShare } from "./png.mjs";
 import { touchTest } from "./touch_test.mjs";
 import { reloadTest } from "./reload_test.mjs";
+import { shareTest } from "./share_test.mjs";
+import { linksTest } from "./links_test.mjs";
 
 const kMaxDifferingShare = 0.02;  // of a screenshot's pixels, each off by more than 24 of 255
 
@@ -56,6 +58,8 @@ async function main() {
     // Each further check is asked for by its flag; a check resolves to what went wrong.
     const checks = {
       touch: () => touchTest(browser, url, out),
+      share: () => shareTest(browser, url),
+      links: () => linksTest(browser, url),
       reload: () => reloadTest(browser, url, options.reload),
     };
     for (const [name, check] of Object.entries(checks)) {
