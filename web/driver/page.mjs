@@ -122,6 +122,14 @@ export function waitForEvent(page, kind, data = {}, timeout = undefined) {
       `the event ${kind} ${JSON.stringify(data)}`, timeout);
 }
 
+// Where the game's 640x1136 canvas shows in a page of `width` x `height`: the letterbox it
+// draws inside the page's canvas, {x, y, w, h} in the page's pixels, and their `scale`.
+export function letterbox(width, height) {
+  const scale = Math.min(width / 640, height / 1136);
+  return { x: (width - 640 * scale) / 2, y: (height - 1136 * scale) / 2, w: 640 * scale,
+    h: 1136 * scale, scale };
+}
+
 // The game's saved preferences in a running page, or "" before the first save.
 export function readPrefs(page) {
   return page.evaluate(() => {

@@ -13,6 +13,8 @@ import { touchTest } from "./touch_test.mjs";
 import { reloadTest } from "./reload_test.mjs";
 import { shareTest } from "./share_test.mjs";
 import { linksTest } from "./links_test.mjs";
+import { offlineTest } from "./offline_test.mjs";
+import { soundTest } from "./sound_test.mjs";
 
 const kMaxDifferingShare = 0.02;  // of a screenshot's pixels, each off by more than 24 of 255
 
@@ -60,6 +62,8 @@ async function main() {
       touch: () => touchTest(browser, url, out),
       share: () => shareTest(browser, url),
       links: () => linksTest(browser, url),
+      offline: () => offlineTest(browser, site),
+      sound: () => soundTest(browser, url),
       reload: () => reloadTest(browser, url, options.reload),
     };
     for (const [name, check] of Object.entries(checks)) {

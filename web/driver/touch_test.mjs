@@ -1,6 +1,6 @@
 import { writeFileSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { gameUrl, readPrefs, until, waitForEvent } from "./page.mjs";
+import { gameUrl, letterbox, readPrefs, until, waitForEvent } from "./page.mjs";
 import { blackShare, decodePng } from "./png.mjs";
 
 // A phone's viewport: CSS pixels, and device pixels to each (as a phone has).
@@ -20,10 +20,8 @@ export async function touchTest(browser, url, out) {
     await page.setViewport({ width: kWidth, height: kHeight, hasTouch: true, isMobile: true,
       deviceScaleFactor: kPixelRatio });
     await page.goto(gameUrl(url, ["--ads=off"]));
-    const scale = Math.min(kWidth / 640, kHeight / 1136);
-    const box = { x: (kWidth - 640 * scale) / 2, y: (kHeight - 1136 * scale) / 2,
-      w: 640 * scale, h: 1136 * scale };
-    const tap = (x, y) => page.touchscreen.tap(box.x + x * scale, box.y + y * scale);
+    const box = letterbox(kWidth, kHeight);
+    const tap = (x, y) => page.touchscreen.tap(box.x + x * box.scale, box.y + y * box.scale);
     await waitForEvent(page, "scene", { name: "SceneTitle" });
     await tap(320, 758);  // start
     await waitForEvent(page, "scene", { name: "SceneCreate" });
@@ -35,8 +33,7 @@ export async function touchTest(browser, url, out) {
     }, "the room's saves naming the pet");
     writeFileSync(path.join(dir, "prefs.json"), prefs);
     const shot = Buffer.from(await page.screenshot({ path: path.join(dir, "room.png") }));
-    const inBox = Object.fromEntries(Object.entries(box).map(([k, v]) => [k, v * kPixelRatio]));
-    const black = blackShare(decodePng(shot), inBox);
+    const black = blackShare(decodePng(shot), letterbox(kWidth * kPixelRatio, kHeight * kPixelRatio));
     return black < 0.02 ? [] :
       [`${(black * 100).toFixed(0)}% of the letterbox black: the room does not fill it`];
   } catch (e) {
