@@ -3,8 +3,10 @@
 // Each input script runs inside the page in a fresh browser profile ("--headless --script",
 // as ctest runs it natively); the page reports the game's exit code, and each screenshot it
 // took is compared with the desktop build's of the same name (a few pixels may differ).
-// Then (--reload FOLDER) the reload test: a page names a pet and is closed; a new page in the
-// same profile must find the pet; and (--touch 1) a touch-only run in a phone's viewport.
+// Then the checks asked for: (--reload FOLDER) a page names a pet and is closed, a new page in
+// the same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport;
+// (--share 1) the share sheet; (--links 1) links in a new tab; (--offline 1) offline play;
+// (--sound 1) the title's sound. See web/README.md.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { serve, launchChromium, runScript } from "./page.mjs";

@@ -33,7 +33,8 @@ export async function touchTest(browser, url, out) {
     }, "the room's saves naming the pet");
     writeFileSync(path.join(dir, "prefs.json"), prefs);
     const shot = Buffer.from(await page.screenshot({ path: path.join(dir, "room.png") }));
-    const black = blackShare(decodePng(shot), letterbox(kWidth * kPixelRatio, kHeight * kPixelRatio));
+    const black = blackShare(decodePng(shot),
+        letterbox(kWidth * kPixelRatio, kHeight * kPixelRatio));
     return black < 0.02 ? [] :
       [`${(black * 100).toFixed(0)}% of the letterbox black: the room does not fill it`];
   } catch (e) {
