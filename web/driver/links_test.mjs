@@ -1,11 +1,15 @@
 import { readEvents, runScript } from "./page.mjs";
 
-// The second mode's title opens the game's channel and web site, its video list a video and
-// the search for more; the game runs in the page's window, so each link goes to the browser.
-const kScript = `# args: --ads=off
-pref showEnding 1
+// The second mode's title, with the maker's server and the video host standing in locally:
+// the promoted app's store page, the game's channel and web site, a video of the list and the
+// search for more. The game runs in the page's window, so each link goes to the browser.
+const kScript = `pref showEnding 1
 wait 2.2
 expect scene SceneTitle
+wait 3
+expect popup PopupCrossPromotion
+tap [PopupManager]/PopupCrossPromotion/root/btn_ok
+frames 2
 tap SceneTitle/mode_2/btn_youtube
 frames 2
 tap SceneTitle/mode_2/btn_more
@@ -31,11 +35,14 @@ function recordOpens(page) {
 }
 
 // Every link the game opened (its event log) went to window.open, in order, for a new tab the
-// game's page cannot be reached from. Resolves to what went wrong (nothing: passed).
-export async function linksTest(browser, url) {
+// game's page cannot be reached from. `webServer` is tools/web_test_server.py's address.
+// Resolves to what went wrong (nothing: passed).
+export async function linksTest(browser, url, webServer) {
+  if (!webServer) return ["no --web-server to stand in for the maker's server"];
   const context = await browser.createBrowserContext();
   try {
-    const run = await runScript(context, url, "links", kScript, {
+    const args = `# args: --ads=off --server ${webServer} --video-host ${webServer}\n`;
+    const run = await runScript(context, url, "links", args + kScript, {
       windowed: true, prepare: recordOpens,
       inspect: async (page) => ({ events: await readEvents(page),
         opened: await page.evaluate(() => window.bkOpened) }),
@@ -43,7 +50,7 @@ export async function linksTest(browser, url) {
     if (run.code !== 0) return [run.log.filter((l) => l.includes(".txt:")).join(" ")];
     const links = run.found.events.filter((e) => e.kind === "url").map((e) => e.data.url);
     const problems = [];
-    if (links.length !== 4) problems.push(`the game opened ${links.length} links, not 4`);
+    if (links.length !== 5) problems.push(`the game opened ${links.length} links, not 5`);
     const opened = run.found.opened;
     if (JSON.stringify(opened.map((args) => args[0])) !== JSON.stringify(links))
       problems.push(`window.open got ${JSON.stringify(opened)} for ${JSON.stringify(links)}`);

@@ -5,7 +5,8 @@
 // took is compared with the desktop build's of the same name (a few pixels may differ).
 // Then the checks asked for: (--reload FOLDER) a page names a pet and is closed, a new page in
 // the same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport;
-// (--share 1) the share sheet; (--links 1) links in a new tab; (--offline 1) offline play;
+// (--share 1) the share sheet; (--links 1 --web-server URL) links in a new tab, with
+// tools/web_test_server.py at URL for the web content; (--offline 1) offline play;
 // (--sound 1) the title's sound. See web/README.md.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
@@ -35,7 +36,9 @@ async function main() {
   const out = path.resolve(options.out);
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launchChromium(options.chromium, ["--autoplay-policy=no-user-gesture-required"]);
+  // The local web server (--web-server) has a throwaway authority the browser does not know.
+  const browser = await launchChromium(options.chromium,
+      ["--autoplay-policy=no-user-gesture-required", "--ignore-certificate-errors"]);
   let failed = 0;
   try {
     for (const script of options.scripts) {
@@ -63,7 +66,7 @@ async function main() {
     const checks = {
       touch: () => touchTest(browser, url, out),
       share: () => shareTest(browser, url),
-      links: () => linksTest(browser, url),
+      links: () => linksTest(browser, url, options["web-server"]),
       offline: () => offlineTest(browser, site),
       sound: () => soundTest(browser, url),
       reload: () => reloadTest(browser, url, options.reload),
