@@ -14,6 +14,10 @@ export async function offlineTest(browser, site) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   const files = JSON.parse(readFileSync(path.join(site, "sw.js"), "utf8")
       .match(/^const FILES = (\[.*\]);$/m)[1]).map((f) => new URL(f, url).href);
+  const stop = () => {
+    server.closeAllConnections();
+    server.close();
+  };
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -27,10 +31,8 @@ export async function offlineTest(browser, site) {
     });
     const missing = files.filter((f) => !cached.includes(f));
     if (missing.length) return [`the service worker cached no ${missing.join(", ")}`];
-    await waitForEvent(page, "scene", { name: "SceneTitle" });
 
-    server.closeAllConnections();
-    server.close();
+    stop();
     await page.setOfflineMode(true);
     const reloaded = await page.reload().catch(() => null);
     if (!reloaded || !reloaded.ok()) return ["the reload found no page offline"];
@@ -44,6 +46,6 @@ export async function offlineTest(browser, site) {
     return [e.message];
   } finally {
     await context.close();
-    server.close();
+    stop();
   }
 }

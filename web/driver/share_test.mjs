@@ -11,26 +11,23 @@ frames 2
 expect popup PopupGift
 `;
 const kTap = "tap [PopupManager]/PopupGift/root/btn_share\nwait 1\n";
-
-// The browser's share sheet: cancelled by the player the first time (the link is copied
-// instead, and the toast says so), used the second (no toast).
-const kWithSheet = kToGift + kTap + `expect active [ShareToast]
+// A share that ends with the link copied: the toast says so, then goes.
+const kCopied = kTap + `expect active [ShareToast]
 expect text [ShareToast]/box/txt Link copied
 expect event share-complete
 wait 1.5
 expect inactive [ShareToast]
-` + kTap + `expect inactive [ShareToast]
+`;
+
+// The browser's share sheet: cancelled by the player the first time (the link is copied
+// instead), used the second (nothing to tell).
+const kWithSheet = kToGift + kCopied + kTap + `expect inactive [ShareToast]
 expect event share-complete
 `;
 
-// No share sheet: the link is copied and the toast says so; then the clipboard refuses (the
-// player said no) and no toast tells of a copy that did not happen.
-const kWithoutSheet = kToGift + kTap + `expect active [ShareToast]
-expect text [ShareToast]/box/txt Link copied
-expect event share-complete
-wait 1.5
-expect inactive [ShareToast]
-` + kTap + `expect inactive [ShareToast]
+// No share sheet: the link is copied; then the clipboard refuses (the player said no) and no
+// toast tells of a copy that did not happen.
+const kWithoutSheet = kToGift + kCopied + kTap + `expect inactive [ShareToast]
 expect no event share-complete
 `;
 
