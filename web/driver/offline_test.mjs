@@ -7,7 +7,8 @@ const kWidth = 800, kHeight = 600;  // puppeteer's page
 
 // Offline play: a first visit lets the service worker install with every file of the build;
 // then the server stops answering and the browser goes offline, and a reload still starts the
-// game and draws its title. The site is served here, so that offline means nobody answers.
+// game, draws its title and starts a game on a click. The site is served here, so that
+// offline means nobody answers.
 // Resolves to what went wrong (nothing: passed).
 export async function offlineTest(browser, site) {
   const server = await serve(site);
@@ -39,8 +40,12 @@ export async function offlineTest(browser, site) {
     if (await page.evaluate(() => navigator.onLine)) return ["the page is not offline"];
     await waitForEvent(page, "scene", { name: "SceneTitle" });
     // The title is drawn in a frame after it loaded: wait for its picture to fill the letterbox.
-    await until(async () => blackShare(decodePng(Buffer.from(await page.screenshot())),
-        letterbox(kWidth, kHeight)) < 0.02, "the title drawn offline");
+    const box = letterbox(kWidth, kHeight);
+    await until(async () => blackShare(decodePng(Buffer.from(await page.screenshot())), box) <
+        0.02, "the title drawn offline");
+    // And it plays: the mouse, beside the pillarbox bars, starts it.
+    await page.mouse.click(box.x + 320 * box.scale, box.y + 758 * box.scale);
+    await waitForEvent(page, "scene", { name: "SceneCreate" });
     return [];
   } catch (e) {
     return [e.message];
