@@ -11,8 +11,8 @@ const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "appli
 const kScriptTimeoutMs = 180000;
 
 // Serves `site` on 127.0.0.1 (a free port); `extraPages` maps a path to an HTML text served
-// instead of a file. Resolves to the server.
-export function serve(site, extraPages = {}) {
+// instead of a file, `headers` go with every file. Resolves to the server.
+export function serve(site, extraPages = {}, headers = {}) {
   const server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     if (extraPages[name]) {
@@ -24,7 +24,8 @@ export function serve(site, extraPages = {}) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "text/plain" });
+    response.writeHead(200,
+        { "Content-Type": kTypes[path.extname(file)] || "text/plain", ...headers });
     response.end(readFileSync(file));
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));

@@ -67,7 +67,7 @@ async function main() {
       touch: () => touchTest(browser, url, out),
       share: () => shareTest(browser, url),
       links: () => linksTest(browser, url, options["web-server"]),
-      offline: () => offlineTest(browser, site),
+      offline: () => offlineTest(browser, site, out),
       sound: () => soundTest(browser, url),
       reload: () => reloadTest(browser, url, options.reload),
     };
