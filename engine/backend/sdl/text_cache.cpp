@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+
+#include "engine/ui/line_breaks.h"
 
 namespace engine {
 
@@ -27,6 +30,25 @@ int WrapAlign(TextAlign align) {
       break;
   }
   return TTF_WRAPPED_ALIGN_CENTER;
+}
+
+// `text` with a '\n' wherever it wraps at `wrapWidth` pixels, so that SDL_ttf, which breaks
+// only there, lays out lines that end at the spaces between words and drops the spaces at the
+// breaks (its own wrapping keeps them at the line's end, which moves centred lines).
+std::string WithLineBreaks(TTF_Font* font, const std::string& text, int wrapWidth) {
+  const auto width = [font](std::string_view run) {
+    int w = 0;
+    return TTF_SizeUTF8(font, std::string(run).c_str(), &w, nullptr) == 0 ? w : 0;
+  };
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool first = true;
+  for (const std::string_view line : BreakLines(text, wrapWidth, width)) {
+    if (!first) out += '\n';
+    out += line;
+    first = false;
+  }
+  return out;
 }
 
 }  // namespace
@@ -109,8 +131,9 @@ TextTexture TextCache::Render(const std::string& text, int pixelSize, int wrapWi
   ++renderCount_;
   TTF_SetFontSize(font_, pixelSize);
   TTF_SetFontWrappedAlign(font_, WrapAlign(align));
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-      font_, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+  const std::string lines = wrapWidth > 0 ? WithLineBreaks(font_, text, wrapWidth) : text;
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(font_, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   SDL_Texture* texture = nullptr;
   if (surface != nullptr) {
     texture = SDL_CreateTextureFromSurface(renderer_, surface);
