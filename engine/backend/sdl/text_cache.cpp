@@ -32,9 +32,10 @@ int WrapAlign(TextAlign align) {
   return TTF_WRAPPED_ALIGN_CENTER;
 }
 
-// `text` with a '\n' wherever it wraps at `wrapWidth` pixels, so that SDL_ttf, which breaks
-// only there, lays out lines that end at the spaces between words and drops the spaces at the
-// breaks (its own wrapping keeps them at the line's end, which moves centred lines).
+// `text` with a '\n' wherever BreakLines wraps it at `wrapWidth` pixels; SDL_ttf, given no
+// wrap length, then breaks only there. Its own wrapping keeps the space at the end of each
+// wrapped line, which moves centred and right-aligned lines, and carries a word that fits to
+// the next line when the space after it does not.
 std::string WithLineBreaks(TTF_Font* font, const std::string& text, int wrapWidth) {
   const auto width = [font](std::string_view run) {
     int w = 0;
