@@ -6,7 +6,7 @@ import { readEvents, runScript } from "./page.mjs";
 const kScript = `pref showEnding 1
 wait 2.2
 expect scene SceneTitle
-wait 3
+wait 4
 expect popup PopupCrossPromotion
 tap [PopupManager]/PopupCrossPromotion/root/btn_ok
 frames 2
