@@ -53,8 +53,10 @@ export async function soundTest(browser, url) {
     await page.keyboard.press("m");
     // Silent for a second together, not just between two notes.
     let quiet = 0;
-    await until(async () => (quiet = await peak() < 1e-4 ? quiet + 1 : 0) >= 10,
-        "silence once muted", 30000);
+    await until(async () => {
+      quiet = await peak() < 1e-4 ? quiet + 1 : 0;
+      return quiet >= 10;
+    }, "silence once muted", 30000);
     await page.keyboard.press("m");
     await until(async () => await peak() > 0.01, "the music heard again", 30000);
     return [];
