@@ -1,4 +1,5 @@
-import { readEvents, runScript } from "./page.mjs";
+import { readEvents } from "./game_state.mjs";
+import { runScript } from "./page.mjs";
 
 // The second mode's title, with the maker's server and the video host standing in locally:
 // the promoted app's store page, the game's channel and web site, a video of the list and the

@@ -1,6 +1,7 @@
 import { cpSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { gameUrl, letterbox, serve, until, waitForEvent } from "./page.mjs";
+import { gameUrl, letterbox, until, waitForEvent } from "./game_state.mjs";
+import { serve } from "./page.mjs";
 import { blackShare, decodePng } from "./png.mjs";
 
 const kWidth = 800, kHeight = 600;  // puppeteer's page

@@ -1,4 +1,4 @@
-import { gameUrl, until, waitForEvent } from "./page.mjs";
+import { gameUrl, until, waitForEvent } from "./game_state.mjs";
 
 // Puts an analyser before each audio destination of the page, whatever feeds it (a script
 // processor, decoded buffers, gains), and keeps the loudest sample it saw until asked.

@@ -1,6 +1,7 @@
 import { writeFileSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { gameUrl, letterbox, readPrefs, until, waitForEvent } from "./page.mjs";
+import { gameUrl, letterbox, until, waitForEvent } from "./game_state.mjs";
+import { readPrefs } from "./page.mjs";
 import { blackShare, decodePng } from "./png.mjs";
 
 // A phone's viewport: CSS pixels, and device pixels to each (as a phone has).
