@@ -4,13 +4,15 @@
 // as ctest runs it natively); the page reports the game's exit code, and each screenshot it
 // took is compared with the desktop build's of the same name (a few pixels may differ).
 // Then (--reload FOLDER) the reload test: a page names a pet and is closed; a new page in the
-// same profile must find the pet; and (--touch 1) a touch-only run in a phone's viewport.
+// same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport; and
+// (--ime 1) a name typed through the browser's input method.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { serve, launchChromium, runScript } from "./page.mjs";
 import { decodePng, differingShare } from "./png.mjs";
 import { touchTest } from "./touch_test.mjs";
 import { reloadTest } from "./reload_test.mjs";
+import { imeTest } from "./ime_test.mjs";
 
 const kMaxDifferingShare = 0.02;  // of a screenshot's pixels, each off by more than 24 of 255
 
@@ -56,6 +58,11 @@ async function main() {
     if (options.touch) {
       const ok = await touchTest(browser, url, out);
       console.log(`page: touch ${ok ? "ok" : "FAILED"}`);
+      if (!ok) ++failed;
+    }
+    if (options.ime) {
+      const ok = await imeTest(browser, url, out);
+      console.log(`page: ime ${ok ? "ok" : "FAILED"}`);
       if (!ok) ++failed;
     }
     if (options.reload) {

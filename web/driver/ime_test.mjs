@@ -1,0 +1,65 @@
+import { writeFileSync, mkdirSync } from "node:fs";
+import path from "node:path";
+import { readPrefs } from "./page.mjs";
+
+const kWaitMs = 120000;  // for the page to start and for the saves, on a busy machine
+
+// Naming a pet through the browser's input method on a phone: the page starts on the naming
+// screen in a 390x844 touch viewport; a tap on the field must give the focus to the page's
+// text box; the suggestion goes with Backspace from a keyboard and from a phone keyboard's
+// deletion, "Mo" is typed on keys (once each, not also through the box), "하" is composed jamo
+// by jamo and committed, and "늘" is still being composed when the OK button is tapped: the tap
+// hands it over. The saved name must be exactly "Mo하늘".
+export async function imeTest(browser, url, out) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    await page.goto(url + "?arg=--ads%3Doff&arg=--scene%3DSceneCreate");
+    // Canvas positions (640x1136, y down) through the letterbox the game draws.
+    const scale = Math.min(390 / 640, 844 / 1136);
+    const at = (x, y) => [(390 - 640 * scale) / 2 + x * scale, (844 - 1136 * scale) / 2 + y * scale];
+    const boxFocused = () => page.evaluate(() => document.activeElement?.id === "text-entry");
+    // Two animation frames: the game has run a frame on everything sent before.
+    const frame = () => page.evaluate(() => new Promise((done) =>
+      requestAnimationFrame(() => requestAnimationFrame(done))));
+    const cdp = await page.createCDPSession();
+    const compose = (text) => cdp.send("Input.imeSetComposition",
+      { text, selectionStart: text.length, selectionEnd: text.length });
+
+    // The field takes taps once the screen is up: tap it until the box has the focus.
+    await page.waitForFunction(() => !document.getElementById("status"),
+      { timeout: kWaitMs, polling: 250 });
+    const until = Date.now() + kWaitMs;
+    while (!(await boxFocused())) {
+      if (Date.now() > until) throw new Error("the name field never took the text box's focus");
+      await page.touchscreen.tap(...at(320, 248));
+      await frame();
+    }
+    for (let i = 0; i < 6; ++i) await page.keyboard.press("Backspace");
+    await frame();
+    for (let i = 0; i < 6; ++i) await page.evaluate(() => document.execCommand("delete"));
+    await frame();
+    await page.keyboard.type("Mo");
+    await frame();
+    for (const step of ["ㅎ", "하"]) await compose(step);
+    await cdp.send("Input.insertText", { text: "하" });
+    for (const step of ["ㄴ", "느", "늘"]) await compose(step);
+    await frame();
+    mkdirSync(path.join(out, "ime"), { recursive: true });
+    await page.screenshot({ path: path.join(out, "ime", "composing.png") });
+    await page.touchscreen.tap(...at(440, 955));  // OK, with "늘" still being composed
+
+    await page.waitForFunction(() => {
+      try { return /"petName"/.test(FS.readFile("/data/prefs.json", { encoding: "utf8" })); }
+      catch (e) { return false; }
+    }, { timeout: kWaitMs, polling: 250 });
+    const prefs = await readPrefs(page);
+    writeFileSync(path.join(out, "ime", "prefs.json"), prefs);
+    const name = JSON.parse(prefs).strings.petName;
+    if (name !== "Mo하늘") console.log(`page: ime: the pet is named ${JSON.stringify(name)}`);
+    return name === "Mo하늘";
+  } finally {
+    await context.close();
+  }
+}
