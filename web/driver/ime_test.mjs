@@ -20,9 +20,13 @@ export async function imeTest(browser, url, out) {
     const scale = Math.min(390 / 640, 844 / 1136);
     const at = (x, y) => [(390 - 640 * scale) / 2 + x * scale, (844 - 1136 * scale) / 2 + y * scale];
     const boxFocused = () => page.evaluate(() => document.activeElement?.id === "text-entry");
-    // Two animation frames: the game has run a frame on everything sent before.
-    const frame = () => page.evaluate(() => new Promise((done) =>
-      requestAnimationFrame(() => requestAnimationFrame(done))));
+    // The game's frame loop has gone round twice: a whole frame ran on everything sent before
+    // (text and Backspace in one frame would be applied text first).
+    const frame = async () => {
+      const from = await page.evaluate(() => Browser.mainLoop.currentFrameNumber);
+      await page.waitForFunction((n) => Browser.mainLoop.currentFrameNumber >= n + 2,
+        { timeout: kWaitMs, polling: "raf" }, from);
+    };
     const cdp = await page.createCDPSession();
     const compose = (text) => cdp.send("Input.imeSetComposition",
       { text, selectionStart: text.length, selectionEnd: text.length });
