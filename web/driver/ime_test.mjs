@@ -6,10 +6,10 @@ const kWaitMs = 120000;  // for the page to start and for the saves, on a busy m
 
 // Naming a pet through the browser's input method on a phone: the page starts on the naming
 // screen in a 390x844 touch viewport; a tap on the field must give the focus to the page's
-// text box; the suggestion goes with Backspace from a keyboard and from a phone keyboard's
-// deletion, "Mo" is typed on keys (once each, not also through the box), "하" is composed jamo
-// by jamo and committed, and "늘" is still being composed when the OK button is tapped: the tap
-// hands it over. The saved name must be exactly "Mo하늘".
+// text box; the suggestion goes with a keyboard's Backspace, "M" is typed on a key (once, not
+// also through the box), "x" and "o" come as a phone keyboard's text with its deletion of the
+// "x" between, "하" is composed jamo by jamo and committed, and "늘" is still being composed
+// when the OK button is tapped: the tap hands it over. The saved name must be exactly "Mo하늘".
 export async function imeTest(browser, url, out) {
   const context = await browser.createBrowserContext();
   try {
@@ -40,11 +40,17 @@ export async function imeTest(browser, url, out) {
       await page.touchscreen.tap(...at(320, 248));
       await frame();
     }
-    for (let i = 0; i < 6; ++i) await page.keyboard.press("Backspace");
+    // A phone keyboard's text and deletions come as edits of the box.
+    const phone = (command, text) => page.evaluate((c, t) => document.execCommand(c, false, t),
+      command, text);
+    for (let i = 0; i < 12; ++i) await page.keyboard.press("Backspace");  // the name's limit
     await frame();
-    for (let i = 0; i < 6; ++i) await page.evaluate(() => document.execCommand("delete"));
+    await page.keyboard.type("M");
+    await phone("insertText", "x");
     await frame();
-    await page.keyboard.type("Mo");
+    await phone("delete");
+    await frame();
+    await phone("insertText", "o");
     await frame();
     for (const step of ["ㅎ", "하"]) await compose(step);
     await cdp.send("Input.insertText", { text: "하" });
