@@ -36,7 +36,10 @@ export async function imeTest(browser, url, out) {
       { timeout: kWaitMs, polling: 250 });
     const until = Date.now() + kWaitMs;
     while (!(await boxFocused())) {
-      if (Date.now() > until) throw new Error("the name field never took the text box's focus");
+      if (Date.now() > until) {
+        console.log("page: ime: the name field never gave the text box the focus");
+        return false;
+      }
       await page.touchscreen.tap(...at(320, 248));
       await frame();
     }
@@ -69,6 +72,10 @@ export async function imeTest(browser, url, out) {
     const name = JSON.parse(prefs).strings.petName;
     if (name !== "Mo하늘") console.log(`page: ime: the pet is named ${JSON.stringify(name)}`);
     return name === "Mo하늘";
+  } catch (e) {
+    // A wait that ran out: the other page tests still run.
+    console.log(`page: ime: ${e.message}`);
+    return false;
   } finally {
     await context.close();
   }
