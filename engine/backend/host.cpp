@@ -348,6 +348,9 @@ void Host::ApplyEvents() {
       case InputEvent::Type::TextInput:
         input_->Text(e.text);
         break;
+      case InputEvent::Type::TextEditing:
+        input_->SetComposition(e.text);
+        break;
       case InputEvent::Type::FocusGained:
         engine_.SetFocus(true);
         break;
@@ -405,6 +408,7 @@ void Host::Frame(double dt) {
     return;
   }
   engine_.RunFrame(dt);
+  if (window_) window_->SetTextField(input_->textField());
   DrawFrame();
   ++frame_;
 }

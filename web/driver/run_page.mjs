@@ -7,7 +7,8 @@
 // the same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport;
 // (--share 1) the share sheet; (--links 1 --web-server URL) links in a new tab, with
 // tools/web_test_server.py at URL for the web content; (--offline 1) offline play;
-// (--sound 1) the title's sound. See web/README.md.
+// (--sound 1) the title's sound; (--ime 1) a name typed through the browser's input
+// method. See web/README.md.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { serve, launchChromium, runScript } from "./page.mjs";
@@ -18,6 +19,7 @@ import { shareTest } from "./share_test.mjs";
 import { linksTest } from "./links_test.mjs";
 import { offlineTest } from "./offline_test.mjs";
 import { soundTest } from "./sound_test.mjs";
+import { imeTest } from "./ime_test.mjs";
 
 const kMaxDifferingShare = 0.02;  // of a screenshot's pixels, each off by more than 24 of 255
 
@@ -69,6 +71,7 @@ async function main() {
       links: () => linksTest(browser, url, options["web-server"]),
       offline: () => offlineTest(browser, site, out),
       sound: () => soundTest(browser, url),
+      ime: () => imeTest(browser, url, out),
       reload: () => reloadTest(browser, url, options.reload),
     };
     for (const [name, check] of Object.entries(checks)) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/screenshot.h"
+#include "engine/backend/sdl/text_entry.h"
 
 namespace engine {
 
@@ -460,11 +462,24 @@ void SdlWindow::ToggleFullscreen() {
   dirty_ = true;
 }
 
-void SdlWindow::SetTextInput(bool on) {
-  if (on) {
-    SDL_StartTextInput();
+void SdlWindow::SetTextField(const std::optional<Rect>& field) {
+  std::optional<PixelRect> where;
+  if (field) {
+    const PointerSpace space = Space();
+    const PixelRect pixels = space.mapping.CanvasRectToPixels(*field);
+    const auto points = [](int pixel, float perPoint) {
+      return static_cast<int>(std::lround(static_cast<float>(pixel) / perPoint));
+    };
+    where =
+        PixelRect{points(pixels.x, space.pixelsPerPointX), points(pixels.y, space.pixelsPerPointY),
+                  points(pixels.w, space.pixelsPerPointX), points(pixels.h, space.pixelsPerPointY)};
+  }
+  if (where == textField_) return;
+  textField_ = where;
+  if (where) {
+    StartTextEntry(window_, *where);
   } else {
-    SDL_StopTextInput();
+    StopTextEntry(window_);
   }
 }
 
