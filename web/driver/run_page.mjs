@@ -1,16 +1,19 @@
-// Runs the game's page in Debian's headless Chromium over the DevTools protocol.
-//   node run_page.mjs --site DIR --out DIR [--desktop-shots DIR] SCRIPT...
+// Runs the game's page in Debian's headless Chromium over the DevTools protocol, or with
+// --browser firefox in its headless Firefox ESR over WebDriver BiDi.
+//   node run_page.mjs [--browser firefox] --site DIR --out DIR [--desktop-shots DIR] SCRIPT...
 // Each input script runs inside the page in a fresh browser profile ("--headless --script",
 // as ctest runs it natively); the page reports the game's exit code, and each screenshot it
 // took is compared with the desktop build's of the same name (a few pixels may differ).
 // Then (--reload FOLDER) the reload test: a page names a pet and is closed; a new page in the
-// same profile must find the pet; and (--touch 1) a touch-only run in a phone's viewport.
+// same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport; and
+// (--window 1) the canvas in a desktop window takes the window's size.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
-import { serve, launchChromium, runScript } from "./page.mjs";
+import { serve, launchChromium, launchFirefox, runScript } from "./page.mjs";
 import { decodePng, differingShare } from "./png.mjs";
 import { touchTest } from "./touch_test.mjs";
 import { reloadTest } from "./reload_test.mjs";
+import { windowTest } from "./window_test.mjs";
 
 const kMaxDifferingShare = 0.02;  // of a screenshot's pixels, each off by more than 24 of 255
 
@@ -29,7 +32,8 @@ async function main() {
   const out = path.resolve(options.out);
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launchChromium(options.chromium, ["--autoplay-policy=no-user-gesture-required"]);
+  const browser = options.browser === "firefox" ? await launchFirefox(options.firefox)
+    : await launchChromium(options.chromium, ["--autoplay-policy=no-user-gesture-required"]);
   let failed = 0;
   try {
     for (const script of options.scripts) {
@@ -56,6 +60,11 @@ async function main() {
     if (options.touch) {
       const ok = await touchTest(browser, url, out);
       console.log(`page: touch ${ok ? "ok" : "FAILED"}`);
+      if (!ok) ++failed;
+    }
+    if (options.window) {
+      const ok = await windowTest(browser, url, out);
+      console.log(`page: window ${ok ? "ok" : "FAILED"}`);
       if (!ok) ++failed;
     }
     if (options.reload) {
