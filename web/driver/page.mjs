@@ -43,8 +43,11 @@ export function launchChromium(executablePath, extraArgs = []) {
 // Headless Firefox ESR over WebDriver BiDi. It has no WebGL, which the page does not use: the
 // page sees no GPU device, so the game draws with SDL's software renderer into a 2D canvas.
 export function launchFirefox(executablePath) {
-  return puppeteer.launch({ browser: "firefox", executablePath: executablePath || "/usr/bin/firefox-esr",
-    headless: true });
+  return puppeteer.launch({
+    browser: "firefox",
+    executablePath: executablePath || "/usr/bin/firefox-esr",
+    headless: true,
+  });
 }
 
 // The flags a script's first line "# args: ..." asks for.

@@ -6,7 +6,7 @@
 // took is compared with the desktop build's of the same name (a few pixels may differ).
 // Then (--reload FOLDER) the reload test: a page names a pet and is closed; a new page in the
 // same profile must find the pet; (--touch 1) a touch-only run in a phone's viewport; and
-// (--window 1) the canvas in a desktop window takes the window's size.
+// (--window 1) a desktop window: the canvas takes its size, and a name typed there names the pet.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { serve, launchChromium, launchFirefox, runScript } from "./page.mjs";
