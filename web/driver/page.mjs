@@ -1,5 +1,5 @@
-// What every page run shares: a static server for the built site, Debian's headless Chromium,
-// and one end-to-end script run inside a fresh page.
+// What every page run shares: a static server for the built site, Debian's headless Chromium
+// or Firefox ESR, and one end-to-end script run inside a fresh page.
 import { readFileSync, existsSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
@@ -39,6 +39,16 @@ export function launchChromium(executablePath, extraArgs = []) {
     headless: true,
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
       "--mute-audio", ...extraArgs],
+  });
+}
+
+// Headless Firefox ESR over WebDriver BiDi. It has no WebGL, which the page does not use: the
+// page sees no GPU device, so the game draws with SDL's software renderer into a 2D canvas.
+export function launchFirefox(executablePath) {
+  return puppeteer.launch({
+    browser: "firefox",
+    executablePath: executablePath || "/usr/bin/firefox-esr",
+    headless: true,
   });
 }
 
