@@ -104,16 +104,15 @@ void InputField::Change(std::string text, bool notify) {
   if (notify) OnValueChanged.Raise(text_);
 }
 
-void InputField::Append(std::string_view typed) {
+void InputField::Type(const std::vector<Input::TextEdit>& edits) {
   std::string next = text_;
-  next += typed;
-  Change(Clean(next, characterLimit), true);
-}
-
-void InputField::EraseLast(int count) {
-  std::string next = text_;
-  for (int k = 0; k < count && !next.empty(); ++k) {
-    std::size_t end = next.size() - 1;
+  for (const auto& edit : edits) {
+    if (!edit.erase) {
+      next = Clean(next + edit.text, characterLimit);
+      continue;
+    }
+    if (next.empty()) continue;
+    std::size_t end = next.size() - 1;  // the last character, whole
     while (end > 0 && IsContinuation(static_cast<unsigned char>(next[end])))
       --end;
     next.erase(end);
@@ -266,9 +265,9 @@ void InputField::OnFrame() {
   Input* input = engine().Service<Input>();
   if (!input) return;
   if (engine().time().frameCount != keyFocusFrame_) {
-    // Text first: the tap that ends the edit makes an input method hand over what it was
-    // composing, in the tap's frame, and that text is still this edit's.
-    if (!input->text().empty()) Append(input->text());
+    // Typing first, in the order it came: the tap that ends the edit makes an input method
+    // hand over what it was composing, in the tap's frame, and that text is still this edit's.
+    Type(input->textEdits());
     if (input->composition() != composition_) {
       composition_ = input->composition();
       Show();
@@ -281,9 +280,6 @@ void InputField::OnFrame() {
         return;
       }
     }
-    const auto& keys = input->keysPressed();
-    const auto erase = std::count(keys.begin(), keys.end(), "backspace");
-    if (erase > 0) EraseLast(static_cast<int>(erase));
     if (input->KeyPressed("return") || input->KeyPressed("keypad enter")) {
       Unfocus();
       return;

@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/input.h"
 #include "engine/ui/focus_target.h"
 #include "engine/ui/label.h"
 #include "engine/ui/pointer_events.h"
@@ -85,8 +87,8 @@ class InputField : public Component,
 
  private:
   void Change(std::string text, bool notify);
-  void Append(std::string_view typed);
-  void EraseLast(int count);
+  // This frame's typing and Backspaces, in the order they came, as one change.
+  void Type(const std::vector<Input::TextEdit>& edits);
   // The text, then what an input method is composing, within the limit.
   std::string Shown() const;
   // Label text, placeholder and caret from the current state.

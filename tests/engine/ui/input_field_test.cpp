@@ -177,6 +177,21 @@ INSTANTIATE_TEST_SUITE_P(Utf8, InputFieldErase,
                                          EraseCase{"a😀", 1, "a"}, EraseCase{"é한", 2, ""},
                                          EraseCase{"ab", 5, ""}));
 
+// A fast typist, or a slow frame: Backspaces and letters arrive in one frame, and the field
+// takes them in the order they came, as one change.
+TEST_F(InputFieldTest, TypingAndBackspacesInOneFrameApplyInOrder) {
+  Tap(kNameAt);
+  Type("Biscuit");
+  for (int i = 0; i < 7; ++i)
+    input->Key("backspace");
+  input->Text("Haze");
+  input->Key("backspace");
+  input->Text("el");
+  Frame();
+  EXPECT_EQ(field->text(), "Hazel");
+  EXPECT_EQ(log, (Log{"changed Biscuit", "changed Hazel"}));
+}
+
 struct LimitCase {
   int limit;
   std::vector<std::string> typed;  // one frame each
