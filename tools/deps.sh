@@ -45,9 +45,9 @@ bk_apt_update() {
 # sources of its libraries, fonttools to cut the font down for the page, rsvg-convert for the
 # page's icons.
 BK_WEB_PACKAGES=(emscripten dpkg-dev python3-fonttools fonts-nanum librsvg2-bin)
-# Its tests: Debian's Chromium, driven from node; npm (which brings puppeteer-core) is
-# installed only when no npm is there (a node from elsewhere brings its own).
-BK_WEB_TEST_PACKAGES=(chromium)
+# Its tests: Debian's Chromium and Firefox ESR, driven from node; npm (which brings
+# puppeteer-core) is installed only when no npm is there (a node from elsewhere brings its own).
+BK_WEB_TEST_PACKAGES=(chromium firefox-esr)
 command -v npm >/dev/null 2>&1 || BK_WEB_TEST_PACKAGES+=(npm)
 
 bk_install_packages() {

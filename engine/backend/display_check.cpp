@@ -11,4 +11,8 @@ bool DisplayAvailable() {
   return (display && *display) || (wayland && *wayland);
 }
 
+WindowSizing PlatformWindowSizing() {
+  return {};
+}
+
 }  // namespace engine

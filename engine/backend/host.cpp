@@ -138,6 +138,9 @@ bool Host::Init() {
     wo.renderer = options_.renderer;
     wo.artRoot = artRoot;
     wo.iconSource = options_.iconArt;
+    const WindowSizing sizing = PlatformWindowSizing();
+    wo.fitToDisplay = sizing.fitToDisplay;
+    wo.highDpi = sizing.highDpi;
     window_ = SdlWindow::Create(wo);
     if (!window_) {
       std::fprintf(stderr, "host: could not open a window; use --headless to run without one\n");
@@ -345,6 +348,9 @@ void Host::ApplyEvents() {
       case InputEvent::Type::TextInput:
         input_->Text(e.text);
         break;
+      case InputEvent::Type::TextEditing:
+        input_->SetComposition(e.text);
+        break;
       case InputEvent::Type::FocusGained:
         engine_.SetFocus(true);
         break;
@@ -402,6 +408,7 @@ void Host::Frame(double dt) {
     return;
   }
   engine_.RunFrame(dt);
+  if (window_) window_->SetTextField(input_->textField());
   DrawFrame();
   ++frame_;
 }

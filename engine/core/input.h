@@ -1,8 +1,10 @@
 // Input state for one frame, in canvas units. The host fills it at the start of each frame
-// (window events, or an input script in headless runs); everything else only reads it.
+// (window events, or an input script in headless runs); everything else only reads it, but for
+// the text field being edited, which asks through it for text (AskForText).
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,12 +39,30 @@ class Input {
   bool KeyHeld(std::string_view name) const { return held_.find(name) != held_.end(); }
   // UTF-8 text typed this frame.
   const std::string& text() const { return text_; }
+  // This frame's typing in the order it came: runs of text, and Backspace presses between
+  // them, so a field erases what was there before the letters typed after.
+  struct TextEdit {
+    std::string text;    // typed; empty for a Backspace
+    bool erase = false;  // a Backspace
+  };
+  const std::vector<TextEdit>& textEdits() const { return edits_; }
+  // What an input method is composing and has not typed yet (a Hangul syllable being built),
+  // shown after a field's text; empty when nothing is. It stays until the method changes it.
+  const std::string& composition() const { return composition_; }
+
+  // --- Written by the text field being edited, read by the host after the frame ---
+  // The field's rect in canvas units: while one is asked for, the window takes text (a phone
+  // shows its keyboard; an input method puts its window there). Asked again every frame.
+  void AskForText(Rect field) { textField_ = field; }
+  const std::optional<Rect>& textField() const { return textField_; }
 
   // --- Written by the host ---
   void BeginFrame() {
     pointerDown_ = pointerUp_ = secondaryDown_ = secondaryUp_ = false;
     keys_.clear();
     text_.clear();
+    edits_.clear();
+    textField_.reset();
   }
   void PointerMove(Vec2 canvas) { pointerPosition_ = canvas; }
   void PointerDown(Vec2 canvas) {
@@ -59,6 +79,7 @@ class Input {
   void SecondaryUp() { secondaryUp_ = true; }
   // A press: down this frame. Held until KeyUp with its plain name, or ReleaseKeys.
   void Key(std::string name) {
+    if (name == "backspace") edits_.push_back({{}, true});
     held_.insert(PlainName(name));
     keys_.push_back(std::move(name));
   }
@@ -67,7 +88,12 @@ class Input {
   }
   // Lets go of every held key: the window lost focus, and the releases will go elsewhere.
   void ReleaseKeys() { held_.clear(); }
-  void Text(std::string_view utf8) { text_ += utf8; }
+  void Text(std::string_view utf8) {
+    text_ += utf8;
+    if (edits_.empty() || edits_.back().erase) edits_.push_back({});
+    edits_.back().text += utf8;
+  }
+  void SetComposition(std::string_view utf8) { composition_ = utf8; }
 
  private:
   bool pointerHeld_ = false;
@@ -87,6 +113,9 @@ class Input {
   std::vector<std::string> keys_;
   std::set<std::string, std::less<>> held_;
   std::string text_;
+  std::vector<TextEdit> edits_;
+  std::string composition_;
+  std::optional<Rect> textField_;
 };
 
 }  // namespace engine

@@ -58,6 +58,13 @@ bool IsHiddenMark(std::uint32_t c) {
 
 }  // namespace
 
+Utf8Char CharAt(std::string_view text, std::size_t i) {
+  std::size_t bad = 0;
+  const std::size_t n = SequenceLength(text, i, bad);
+  if (n == 0) return {0xFFFD, bad};
+  return {CodePoint(text, i, n), n};
+}
+
 bool IsValidUtf8(std::string_view text) {
   std::size_t bad = 0;
   for (std::size_t i = 0; i < text.size();) {

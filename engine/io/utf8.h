@@ -2,6 +2,8 @@
 // first, so a stray byte from a damaged file or a bad caller never turns into an exception.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,16 @@ namespace engine {
 
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+struct Utf8Char {
+  std::uint32_t codePoint;  // U+FFFD for an ill-formed sequence
+  std::size_t bytes;        // at least 1
+};
+
+// The character that starts at byte `i` (which must be below text.size()): a well-formed
+// sequence, or an ill-formed one's maximal subpart (as ToValidUtf8 replaces it), so stepping by
+// `bytes` never lands inside a character.
+Utf8Char CharAt(std::string_view text, std::size_t i);
 
 // Returns `text` with each maximal ill-formed subsequence replaced by one U+FFFD; valid input
 // comes back unchanged.

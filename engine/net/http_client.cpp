@@ -7,32 +7,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/io/utf8.h"
-
 namespace engine {
 
 namespace {
-
-constexpr std::size_t kMaxErrorBytes = 200;
-
-// Enough of the address for a log line: scheme, host and path, never the query.
-std::string Shown(const std::string& url) {
-  const auto end = url.find_first_of("?#");
-  std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
-  }
-  return shown;
-}
-
-// A reason fit for one log line. libcurl's messages quote the server (a certificate's subject,
-// a header), so escape codes in them are written out, never sent to the terminal.
-std::string OneLine(std::string_view why) {
-  std::string line = Printable(why.substr(0, kMaxErrorBytes));
-  if (why.size() > kMaxErrorBytes) line += "...";
-  return line;
-}
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -76,52 +53,15 @@ HttpClient::~HttpClient() {
   curl_global_cleanup();
 }
 
-HttpClient& HttpClient::Install(Engine& engine, HttpOptions options,
-                                std::shared_ptr<const ImageDecoder> decoder) {
-  if (!options.clock) options.clock = [&engine] { return engine.time().realTime; };
-  auto client = std::make_shared<HttpClient>(std::move(options), std::move(decoder));
-  client->engine_ = &engine;
-  engine.Provide(client);
-  engine.AddSystem(FrameStage::Input, client.get());
-  return *client;
-}
-
 double HttpClient::Now() const {
   return options_.clock ? options_.clock() : WallSeconds();
 }
 
-std::shared_ptr<WebRequest> HttpClient::GetText(std::string url) {
-  return Start(WebRequest::Kind::Text, std::move(url), {});
-}
-
-std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url, ImageFit fit) {
-  return Start(WebRequest::Kind::Image, std::move(url), fit);
-}
-
-void HttpClient::Fail(WebRequest& request, const std::string& why) {
-  request.status_ = WebRequest::Status::Failed;
-  request.error_ = OneLine(why);
-  std::fprintf(stderr, "net: GET %s failed: %s\n", Shown(request.url()).c_str(),
-               request.error_.c_str());
-}
-
-std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url,
-                                              ImageFit fit) {
-  auto request = std::make_shared<WebRequest>(kind, std::move(url));
-  if (!IsHttpsUrl(request->url())) {
-    // Server data picks these addresses: file:, gopher:, smb: and plain http are never fetched.
-    Fail(*request, "only https addresses are fetched");
-    return request;
-  }
-  if (options_.offline) {
-    request->status_ = WebRequest::Status::Failed;
-    request->error_ = "offline";
-    return request;
-  }
+void HttpClient::Begin(const std::shared_ptr<WebRequest>& request, ImageFit fit) {
   CURL* easy = multi_ ? curl_easy_init() : nullptr;
   if (!easy) {
     Fail(*request, "libcurl could not start a transfer");
-    return request;
+    return;
   }
   auto t = std::make_unique<Transfer>();
   t->request = request;
@@ -136,7 +76,7 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
       curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") != CURLE_OK) {
     curl_easy_cleanup(easy);
     Fail(*request, "libcurl refused the address or the https-only rule");
-    return request;
+    return;
   }
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
@@ -186,10 +126,9 @@ std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string
   if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
     curl_easy_cleanup(easy);
     Fail(*request, "libcurl could not start a transfer");
-    return request;
+    return;
   }
   transfers_.push_back(std::move(t));
-  return request;
 }
 
 void HttpClient::Remove(Transfer& transfer) {

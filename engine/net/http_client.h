@@ -121,7 +121,10 @@ class HttpClient : public FrameSystem {
  private:
   struct Transfer;
 
+  // Start applies the address rules (http_client_front.cpp); Begin hands the request to the
+  // build's transport (libcurl, or the browser's fetch).
   std::shared_ptr<WebRequest> Start(WebRequest::Kind kind, std::string url, ImageFit fit);
+  void Begin(const std::shared_ptr<WebRequest>& request, ImageFit fit);
   void Perform();
   void Settle();
   void Finish(Transfer& transfer, int curlCode);

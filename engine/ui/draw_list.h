@@ -19,7 +19,7 @@ struct TextStyle {
   float fontSize = 32;  // canvas units
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
-  bool wrap = true;  // wrap at the box width; explicit '\n' always breaks
+  bool wrap = true;  // wrap at spaces to fit the box width; explicit '\n' always breaks
 };
 
 struct DrawItem {

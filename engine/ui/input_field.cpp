@@ -104,16 +104,15 @@ void InputField::Change(std::string text, bool notify) {
   if (notify) OnValueChanged.Raise(text_);
 }
 
-void InputField::Append(std::string_view typed) {
+void InputField::Type(const std::vector<Input::TextEdit>& edits) {
   std::string next = text_;
-  next += typed;
-  Change(Clean(next, characterLimit), true);
-}
-
-void InputField::EraseLast(int count) {
-  std::string next = text_;
-  for (int k = 0; k < count && !next.empty(); ++k) {
-    std::size_t end = next.size() - 1;
+  for (const auto& edit : edits) {
+    if (!edit.erase) {
+      next = Clean(next + edit.text, characterLimit);
+      continue;
+    }
+    if (next.empty()) continue;
+    std::size_t end = next.size() - 1;  // the last character, whole
     while (end > 0 && IsContinuation(static_cast<unsigned char>(next[end])))
       --end;
     next.erase(end);
@@ -140,6 +139,7 @@ void InputField::Focus() {
 void InputField::Unfocus() {
   if (!focused_) return;
   focused_ = false;
+  composition_.clear();
   Show();
   OnEndEdit.Raise(text_);
 }
@@ -221,11 +221,12 @@ void InputField::PlaceCaret() {
     const auto* box = label->GetComponent<RectTransform>();
     return box ? box->size().x : std::numeric_limits<float>::infinity();
   }();
-  float x = std::min(EstimatedWidth(text_, fontSize), boxWidth) * (1 - ax) + gap;
+  const std::string shown = Shown();
+  float x = std::min(EstimatedWidth(shown, fontSize), boxWidth) * (1 - ax) + gap;
   // With nothing typed the caret stands before the placeholder's words, not through them.
   const GameObject* placeholder = placeholder_.get();
   const Label* hint = placeholder ? placeholder->GetComponent<Label>() : nullptr;
-  if (text_.empty() && hint)
+  if (shown.empty() && hint)
     x = -std::min(EstimatedWidth(hint->text(), hint->fontSize), boxWidth) * ax - 2 * gap;
   rt->anchorMin = rt->anchorMax = {ax, ay};
   rt->pivot = {0.5f, ay};
@@ -234,9 +235,14 @@ void InputField::PlaceCaret() {
   image->color = label->color;
 }
 
+std::string InputField::Shown() const {
+  return composition_.empty() ? text_ : Clean(text_ + composition_, characterLimit);
+}
+
 void InputField::Show() {
-  if (Label* label = label_.get()) label->SetText(text_);
-  if (GameObject* p = placeholder_.get()) p->SetActive(text_.empty());
+  const std::string shown = Shown();
+  if (Label* label = label_.get()) label->SetText(shown);
+  if (GameObject* p = placeholder_.get()) p->SetActive(shown.empty());
   if (GameObject* caret = caret_.get()) {
     if (focused_) {
       PlaceCaret();
@@ -256,24 +262,30 @@ void InputField::OnFrame() {
     Unfocus();
     return;
   }
-  const Input* input = engine().Service<Input>();
-  if (!input || engine().time().frameCount == keyFocusFrame_) return;
-  if (input->pointerDown()) {
-    const UiSystem* ui = engine().Service<UiSystem>();
-    const GameObject* hit = ui ? ui->RaycastAt(input->pointerPosition()) : nullptr;
-    if (!IsWithin(hit, gameObject())) {
+  Input* input = engine().Service<Input>();
+  if (!input) return;
+  if (engine().time().frameCount != keyFocusFrame_) {
+    // Typing first, in the order it came: the tap that ends the edit makes an input method
+    // hand over what it was composing, in the tap's frame, and that text is still this edit's.
+    Type(input->textEdits());
+    if (input->composition() != composition_) {
+      composition_ = input->composition();
+      Show();
+    }
+    if (input->pointerDown()) {
+      const UiSystem* ui = engine().Service<UiSystem>();
+      const GameObject* hit = ui ? ui->RaycastAt(input->pointerPosition()) : nullptr;
+      if (!IsWithin(hit, gameObject())) {
+        Unfocus();
+        return;
+      }
+    }
+    if (input->KeyPressed("return") || input->KeyPressed("keypad enter")) {
       Unfocus();
       return;
     }
   }
-  if (!input->text().empty()) Append(input->text());
-  const auto& keys = input->keysPressed();
-  const auto erase = std::count(keys.begin(), keys.end(), "backspace");
-  if (erase > 0) EraseLast(static_cast<int>(erase));
-  if (input->KeyPressed("return") || input->KeyPressed("keypad enter")) {
-    Unfocus();
-    return;
-  }
+  if (const auto* rt = GetComponent<RectTransform>()) input->AskForText(rt->WorldRect());
   if (GameObject* caret = caret_.get()) {
     const double phase = std::fmod(engine().time().realTime - focusTime_, kBlinkPeriod);
     const bool visible = phase < kBlinkPeriod / 2;

@@ -9,8 +9,10 @@
 // "interactable", "focusable" (default true), "textComponent" (child path of the Label that shows
 // the text), "placeholder" (child path of an object shown while the text is empty).
 //
-// Only the focused field reads Input; focusing one field ends the edit of any other. Text is
-// kept as valid UTF-8 without control characters, and the limit never cuts a character in two.
+// Only the focused field reads Input; focusing one field ends the edit of any other. While
+// focused it asks Input for text every frame (a phone's keyboard, an input method's window at
+// the field) and shows what an input method is composing after its text, until that is typed. Text
+// is kept as valid UTF-8 without control characters, and the limit never cuts a character in two.
 // While focused, a caret blinks after the text every 0.5 s of real time: a thin Image on a
 // child object "caret" of the text label, placed by an estimate of the text's width (the
 // interface layer has no font metrics; the estimate suits one line of NanumGothic). With nothing
@@ -20,10 +22,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/input.h"
 #include "engine/ui/focus_target.h"
 #include "engine/ui/label.h"
 #include "engine/ui/pointer_events.h"
@@ -83,14 +87,17 @@ class InputField : public Component,
 
  private:
   void Change(std::string text, bool notify);
-  void Append(std::string_view typed);
-  void EraseLast(int count);
+  // This frame's typing and Backspaces, in the order they came, as one change.
+  void Type(const std::vector<Input::TextEdit>& edits);
+  // The text, then what an input method is composing, within the limit.
+  std::string Shown() const;
   // Label text, placeholder and caret from the current state.
   void Show();
   void MakeCaret();
   void PlaceCaret();
 
   std::string text_;
+  std::string composition_;  // shown after the text while focused; never part of text()
   std::string labelPath_;
   std::string placeholderPath_;
   Ref<Label> label_;

@@ -1,5 +1,6 @@
 // A text label: UTF-8 text drawn inside its rect, broken at '\n' and, when wrap is on, at the
-// rect's width (the renderer's text cache does the breaking).
+// spaces between words to fit the rect's width (line_breaks.h; the renderer's text cache lays
+// the lines out).
 #pragma once
 
 #include <string>

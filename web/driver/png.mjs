@@ -63,3 +63,17 @@ export function differingShare(a, b, threshold = 24) {
   }
   return differing / (a.width * a.height);
 }
+
+// The share of the pixels inside `box` ({x, y, w, h}) that are black: where a page shows none
+// of the game's picture (its letterbox bars are black, its art is not).
+export function blackShare(image, box) {
+  let black = 0, all = 0;
+  for (let y = Math.round(box.y); y < Math.round(box.y + box.h); ++y) {
+    for (let x = Math.round(box.x); x < Math.round(box.x + box.w); ++x) {
+      const i = (y * image.width + x) * 4;
+      if (image.rgba[i] < 8 && image.rgba[i + 1] < 8 && image.rgba[i + 2] < 8) ++black;
+      ++all;
+    }
+  }
+  return all ? black / all : 1;
+}

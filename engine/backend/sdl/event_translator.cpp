@@ -237,6 +237,13 @@ void EventTranslator::Translate(const SDL_Event& event, const PointerSpace& spac
       if (!e.text.empty()) out.push_back(std::move(e));
       break;
     }
+    case SDL_TEXTEDITING: {
+      InputEvent e;
+      e.type = Type::TextEditing;
+      e.text = event.edit.text;
+      out.push_back(std::move(e));
+      break;
+    }
     default:
       break;
   }

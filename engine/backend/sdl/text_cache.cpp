@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+
+#include "engine/ui/line_breaks.h"
 
 namespace engine {
 
@@ -27,6 +30,26 @@ int WrapAlign(TextAlign align) {
       break;
   }
   return TTF_WRAPPED_ALIGN_CENTER;
+}
+
+// `text` with a '\n' wherever BreakLines wraps it at `wrapWidth` pixels; SDL_ttf, given no
+// wrap length, then breaks only there. Its own wrapping keeps the space at the end of each
+// wrapped line, which moves centred and right-aligned lines, and carries a word that fits to
+// the next line when the space after it does not.
+std::string WithLineBreaks(TTF_Font* font, const std::string& text, int wrapWidth) {
+  const auto width = [font](std::string_view run) {
+    int w = 0;
+    return TTF_SizeUTF8(font, std::string(run).c_str(), &w, nullptr) == 0 ? w : 0;
+  };
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool first = true;
+  for (const std::string_view line : BreakLines(text, wrapWidth, width)) {
+    if (!first) out += '\n';
+    out += line;
+    first = false;
+  }
+  return out;
 }
 
 }  // namespace
@@ -109,8 +132,9 @@ TextTexture TextCache::Render(const std::string& text, int pixelSize, int wrapWi
   ++renderCount_;
   TTF_SetFontSize(font_, pixelSize);
   TTF_SetFontWrappedAlign(font_, WrapAlign(align));
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-      font_, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+  const std::string lines = wrapWidth > 0 ? WithLineBreaks(font_, text, wrapWidth) : text;
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(font_, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   SDL_Texture* texture = nullptr;
   if (surface != nullptr) {
     texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -40,10 +40,11 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // `text` as UTF-8 at `pixelSize` (em height in pixels, clamped to kMaxPixelSize). With
-  // `wrapWidth` > 0 lines break at that many pixels and the texture is exactly that wide, lines
-  // aligned inside it by `align`; with 0 only '\n' breaks and the texture is as wide as the
-  // widest line. Empty text, sizes below 1 and text SDL_ttf cannot render give an empty result
-  // (remembered, not retried). The texture lives as long as TextureCache::Get's.
+  // `wrapWidth` > 0 lines also wrap to fit that many pixels (BreakLines: at spaces, within a
+  // word only when it is wider than a line); with 0 only '\n' breaks. The texture is as wide
+  // as the widest line, the lines aligned inside it by `align`. Empty text, sizes below 1 and text
+  // SDL_ttf cannot render give an empty result (remembered, not retried). The texture lives as long
+  // as TextureCache::Get's.
   TextTexture Get(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
 
   void BeginFrame();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "engine/backend/sdl/frame_present.h"
 #include "engine/backend/sdl/screenshot.h"
+#include "engine/backend/sdl/text_entry.h"
 
 namespace engine {
 
@@ -232,10 +234,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
   }
   std::unique_ptr<SdlWindow> self(new SdlWindow());
   // Hidden until it has its size and place, so it never flashes up at the wrong one.
-  self->window_ =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(options.width, 1), std::max(options.height, 1),
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  self->window_ = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      std::max(options.width, 1), std::max(options.height, 1),
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   if (self->window_ == nullptr) {
     std::fprintf(stderr, "render: cannot open a window (%s)\n", SDL_GetError());
     return nullptr;  // the destructor closes the video subsystem
@@ -461,11 +463,24 @@ void SdlWindow::ToggleFullscreen() {
   dirty_ = true;
 }
 
-void SdlWindow::SetTextInput(bool on) {
-  if (on) {
-    SDL_StartTextInput();
+void SdlWindow::SetTextField(const std::optional<Rect>& field) {
+  std::optional<PixelRect> where;
+  if (field) {
+    const PointerSpace space = Space();
+    const PixelRect pixels = space.mapping.CanvasRectToPixels(*field);
+    const auto points = [](int pixel, float perPoint) {
+      return static_cast<int>(std::lround(static_cast<float>(pixel) / perPoint));
+    };
+    where =
+        PixelRect{points(pixels.x, space.pixelsPerPointX), points(pixels.y, space.pixelsPerPointY),
+                  points(pixels.w, space.pixelsPerPointX), points(pixels.h, space.pixelsPerPointY)};
+  }
+  if (where == textField_) return;
+  textField_ = where;
+  if (where) {
+    StartTextEntry(window_, *where);
   } else {
-    SDL_StopTextInput();
+    StopTextEntry(window_);
   }
 }
 

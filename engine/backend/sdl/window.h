@@ -51,6 +51,8 @@ struct WindowOptions {
   int height = 800;
   // Size and centre the window for the display's usable area: see FitWindow.
   bool fitToDisplay = true;
+  // Asks for the display's own pixels where the system scales window units (SDL's high DPI).
+  bool highDpi = true;
   RendererChoice renderer = RendererChoice::Auto;
   std::string artRoot;   // folder holding the art, "<root>/<source>.svg"
   std::string fontPath;  // may be empty: see FindFontPath
@@ -89,8 +91,9 @@ class SdlWindow {
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
   bool Minimised() const { return translator_.Minimised(); }
-  // Text typed is reported only while on; on mobile this also shows the on-screen keyboard.
-  void SetTextInput(bool on);
+  // Where the field being edited is, in canvas units, or nullopt while none is: the window
+  // takes text for it (engine/backend/sdl/text_entry.h). Called every frame; acts on a change.
+  void SetTextField(const std::optional<Rect>& field);
 
   bool Software() const { return software_; }
   // What was chosen and why, for --help style diagnostics ("opengl: Mesa Intel(R) ...").
@@ -131,7 +134,8 @@ class SdlWindow {
   std::string description_;
   bool gamepadsStarted_ = false;  // tried, whether or not it worked
   bool gamepadSubsystem_ = false;
-  std::vector<void*> gamepads_;  // SDL_GameController*, open while plugged in
+  std::vector<void*> gamepads_;         // SDL_GameController*, open while plugged in
+  std::optional<PixelRect> textField_;  // window points
 };
 
 }  // namespace engine

@@ -88,17 +88,6 @@ EM_JS(void, BkFetchDrop, (int id), {
 });
 // clang-format on
 
-// Enough of the address for a log line: scheme, host and path, never the query.
-std::string Shown(const std::string& url) {
-  const auto end = url.find_first_of("?#");
-  std::string shown = url.substr(0, std::min<std::size_t>(end, 120));
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f) c = '?';  // server-chosen addresses never move the cursor
-  }
-  return shown;
-}
-
 std::string Copied(int id) {
   std::string bytes(static_cast<std::size_t>(BkFetchSize(id)) + 1, '\0');
   BkFetchCopy(id, bytes.data());
@@ -126,48 +115,13 @@ HttpClient::~HttpClient() {
   transfers_.clear();
 }
 
-HttpClient& HttpClient::Install(Engine& engine, HttpOptions options,
-                                std::shared_ptr<const ImageDecoder> decoder) {
-  auto client = std::make_shared<HttpClient>(std::move(options), std::move(decoder));
-  client->engine_ = &engine;
-  engine.Provide(client);
-  engine.AddSystem(FrameStage::Input, client.get());
-  return *client;
-}
-
-std::shared_ptr<WebRequest> HttpClient::GetText(std::string url) {
-  return Start(WebRequest::Kind::Text, std::move(url), {});
-}
-
-std::shared_ptr<WebRequest> HttpClient::GetImage(std::string url, ImageFit fit) {
-  return Start(WebRequest::Kind::Image, std::move(url), fit);
-}
-
-void HttpClient::Fail(WebRequest& request, const std::string& why) {
-  request.status_ = WebRequest::Status::Failed;
-  request.error_ = why;
-  std::fprintf(stderr, "net: GET %s failed: %s\n", Shown(request.url()).c_str(), why.c_str());
-}
-
-std::shared_ptr<WebRequest> HttpClient::Start(WebRequest::Kind kind, std::string url,
-                                              ImageFit fit) {
-  auto request = std::make_shared<WebRequest>(kind, std::move(url));
-  if (!IsHttpsUrl(request->url())) {
-    Fail(*request, "only https addresses are fetched");
-    return request;
-  }
-  if (options_.offline) {
-    request->status_ = WebRequest::Status::Failed;
-    request->error_ = "offline";
-    return request;
-  }
+void HttpClient::Begin(const std::shared_ptr<WebRequest>& request, ImageFit fit) {
   auto t = std::make_unique<Transfer>();
   t->request = request;
   t->fit = fit;
   t->id = BkFetchStart(request->url().c_str(), static_cast<int>(options_.timeoutMs),
                        static_cast<double>(options_.maxBytes), static_cast<int>(options_.settleMs));
   transfers_.push_back(std::move(t));
-  return request;
 }
 
 void HttpClient::Remove(Transfer& transfer) {

@@ -110,6 +110,48 @@ TEST_F(InputFieldTest, AnEditEndsOnReturnOnATapElsewhereAndWhenAnotherFieldTakes
   EXPECT_EQ(log, (Log{"changed a", "end a", "end a", "end a"}));
 }
 
+// An input method's composition shows after the text, within the limit, but is typed only
+// when the method commits it; a tap elsewhere that brings the commit in its own frame (a page's
+// input method hands it over as the focus leaves) still puts it in before the edit ends.
+TEST_F(InputFieldTest, AComposedSyllableShowsUntilItIsCommitted) {
+  field->characterLimit = 3;
+  Tap(kNameAt);
+  input->SetComposition("ㅎ");
+  Frame();
+  EXPECT_EQ(Shown(field), "ㅎ");
+  EXPECT_FALSE(PlaceholderShown(field));
+  EXPECT_EQ(field->text(), "");
+  input->SetComposition("");
+  input->Text("하");
+  Frame();
+  input->SetComposition("늘늘늘");
+  Frame();
+  EXPECT_EQ(Shown(field), "하늘늘");
+  EXPECT_EQ(field->text(), "하");
+
+  input->SetComposition("");
+  input->Text("늘");
+  Tap({600, 1000});
+  EXPECT_FALSE(field->focused());
+  EXPECT_EQ(field->text(), "하늘");
+  EXPECT_EQ(Shown(field), "하늘");
+  EXPECT_EQ(log, (Log{"changed 하", "changed 하늘", "end 하늘"}));
+}
+
+// The window takes text (a phone's keyboard) only while a field is edited, placed at it.
+TEST_F(InputFieldTest, OnlyTheFieldBeingEditedAsksForText) {
+  engine.RunFrame(1.0 / 60);
+  EXPECT_FALSE(input->textField());
+  Tap(kNameAt);
+  engine.RunFrame(1.0 / 60);
+  ASSERT_TRUE(input->textField());
+  EXPECT_EQ(*input->textField(), (Rect{100, 500, 400, 80}));
+  input->BeginFrame();
+  input->Key("return");
+  engine.RunFrame(1.0 / 60);
+  EXPECT_FALSE(input->textField());
+}
+
 struct EraseCase {
   const char* typed;
   int backspaces;
@@ -134,6 +176,21 @@ INSTANTIATE_TEST_SUITE_P(Utf8, InputFieldErase,
                          testing::Values(EraseCase{"café", 1, "caf"}, EraseCase{"한글", 1, "한"},
                                          EraseCase{"a😀", 1, "a"}, EraseCase{"é한", 2, ""},
                                          EraseCase{"ab", 5, ""}));
+
+// A fast typist, or a slow frame: Backspaces and letters arrive in one frame, and the field
+// takes them in the order they came, as one change.
+TEST_F(InputFieldTest, TypingAndBackspacesInOneFrameApplyInOrder) {
+  Tap(kNameAt);
+  Type("Biscuit");
+  for (int i = 0; i < 7; ++i)
+    input->Key("backspace");
+  input->Text("Haze");
+  input->Key("backspace");
+  input->Text("el");
+  Frame();
+  EXPECT_EQ(field->text(), "Hazel");
+  EXPECT_EQ(log, (Log{"changed Biscuit", "changed Hazel"}));
+}
 
 struct LimitCase {
   int limit;

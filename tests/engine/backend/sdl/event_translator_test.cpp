@@ -75,6 +75,13 @@ SDL_Event Typed(const char* text) {
   return e;
 }
 
+SDL_Event Composing(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
+  return e;
+}
+
 SDL_Event Window(Uint8 what) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -227,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"TextInputIsUtf8",
                       {Typed("\xed\x95\x9c"), Typed("")},  // Hangul "han"; empty ignored
                       {{Type::TextInput, {}, 0, "\xed\x95\x9c"}}},
+        TranslateCase{"CompositionEndsEmpty",  // an empty one says nothing is composed now
+                      {Composing("\xed\x95\x9c"), Composing("")},
+                      {{Type::TextEditing, {}, 0, "\xed\x95\x9c"}, {Type::TextEditing}}},
         TranslateCase{"FocusOnlyOnChange",
                       {Window(SDL_WINDOWEVENT_FOCUS_GAINED),  // already focused
                        Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),

@@ -406,6 +406,23 @@ TEST_F(RendererTextTest, WrapsAtTheBoxWidthAndBreaksAtNewlines) {
   EXPECT_GT(broken.top - broken.bottom, 50);
 }
 
+// "가나 다" fits the box, so a break between characters would leave "라" alone; a space kept at
+// the end of the first line would hold it off the right edge.
+TEST_F(RendererTextTest, WrapsHangulAtTheSpaceAndAlignsWithoutIt) {
+  const Rect box{200, 400, 100, 200};
+  DrawItem label = Text("가나 다라", box);
+  label.textStyle.align = TextAlign::Right;
+  Draw({label});
+  const Box both = BrightBox({100, 400, 300, 200});
+  ASSERT_GT(both.count, 50);
+  const float middle = (both.top + both.bottom) / 2;
+  const Box first = BrightBox({100, middle, 300, both.top + 1 - middle});
+  const Box second = BrightBox({100, both.bottom, 300, middle - both.bottom});
+  EXPECT_NEAR(first.right, second.right, 3);
+  EXPECT_NEAR(first.right - first.left, second.right - second.left, 6);
+  EXPECT_GT(second.right - second.left, 40);  // two syllables, not one
+}
+
 TEST(RendererFont, MissingConfiguredFontFallsBackToTheSystemOne) {
   testing::internal::CaptureStderr();
   const std::string found = FindFontPath("/nonexistent/font.ttf");
