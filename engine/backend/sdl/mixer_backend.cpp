@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/backend/sdl/audio_device.h"
+
 namespace engine {
 
 namespace {
@@ -37,7 +39,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open() {
   // Exactly this format, which SDL converts for the sound card: the gain and the limiter work on
   // floats. Clips decode to the device's format, and in floats, mono, at their own rate they
   // take half the memory of 16-bit stereo at 44.1 kHz.
-  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 1, 512, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 1, AudioDeviceSamples(), nullptr, 0) != 0) {
     std::fprintf(stderr, "audio: cannot open the sound device (%s); playing silently\n",
                  Mix_GetError());
     Mix_Quit();
