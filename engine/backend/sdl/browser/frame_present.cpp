@@ -24,7 +24,14 @@ EM_JS(void, BkPutArea, (const void* pixels, int width, int height, int pitch, in
       shown.image.height !== height) {
     const context = canvas.getContext("2d", { alpha: false });
     const image = context.createImageData(width, height);
+    if (shown) shown.watch.disconnect();
     shown = Module.bkShown = { canvas, context, image, words: new Uint32Array(image.data.buffer) };
+    // Setting a canvas's size, even to the same, clears it, and a still screen presents
+    // nothing more: the kept frame goes back at once.
+    shown.watch = new MutationObserver(() => {
+      if (canvas.width === width && canvas.height === height) context.putImageData(image, 0, 0);
+    });
+    shown.watch.observe(canvas, { attributes: true, attributeFilter: ["width", "height"] });
     x = 0; y = 0; w = width; h = height;
   }
   const words = shown.words;
