@@ -1,8 +1,6 @@
 #include "engine/sdk/sdk_worker.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 namespace engine {
 
@@ -55,13 +53,7 @@ void SdkWorker::Run() {
     busy_ = true;
     // The lock is free while the work runs: it may post more, and the main thread may read.
     lock.unlock();
-    try {
-      work();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "sdk: a callback failed: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "sdk: a callback failed\n");
-    }
+    RunGuarded(work);
     work = nullptr;
     lock.lock();
     busy_ = false;

@@ -12,6 +12,8 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -47,6 +49,8 @@ class SdkWorker {
   void Run();
   // The index of the earliest item due by the clock, or -1. Call with mutex_ held.
   int NextDue() const;
+  // Runs one item's work; a callback that throws costs one stderr line, never the worker.
+  static void RunGuarded(const std::function<void()>& work);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // the worker: new clock, new work or stop
@@ -71,6 +75,16 @@ inline int SdkWorker::NextDue() const {
       best = i;
   }
   return best;
+}
+
+inline void SdkWorker::RunGuarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sdk: a callback failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "sdk: a callback failed\n");
+  }
 }
 
 }  // namespace engine

@@ -3,8 +3,6 @@
 // order and at the same clock readings as the worker thread would, and returns once nothing is
 // due. Work posted by work runs in the same Advance when it is due by then.
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 #include "engine/sdk/sdk_worker.h"
 
@@ -26,13 +24,7 @@ void SdkWorker::Advance(double now) {
   for (int index = NextDue(); index >= 0; index = NextDue()) {
     std::function<void()> work = std::move(items_[index].work);
     items_.erase(items_.begin() + index);
-    try {
-      work();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "sdk: a callback failed: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "sdk: a callback failed\n");
-    }
+    RunGuarded(work);
   }
   busy_ = false;
 }

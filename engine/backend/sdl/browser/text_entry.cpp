@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/backend/sdl/text_entry.h"
+#include "engine/io/utf8.h"
 
 namespace {
 
@@ -21,16 +22,15 @@ enum class EntryEvent : int { Typed = 0, Composing = 1, Backspace = 2, Return = 
 char gText[256];
 Uint32 gWindowId = 0;
 
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // The longest start of `text` within `bytes` that ends at a whole character.
 std::size_t WholeCharacters(std::string_view text, std::size_t bytes) {
-  if (text.size() <= bytes) return text.size();
-  while (bytes > 0 && IsContinuation(text[bytes]))
-    --bytes;
-  return bytes;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + engine::CharAt(text, end).bytes;
+    if (next > bytes) break;
+    end = next;
+  }
+  return end;
 }
 
 void PushTyped(std::string_view text) {
@@ -53,8 +53,8 @@ void PushComposing(std::string_view text) {
   e.edit.windowID = gWindowId;
   const std::size_t n = WholeCharacters(text, sizeof e.edit.text - 1);
   std::memcpy(e.edit.text, text.data(), n);
-  for (std::size_t i = 0; i < n; ++i)
-    if (!IsContinuation(text[i])) ++e.edit.start;  // the caret after the last character
+  for (std::size_t i = 0; i < n; i += engine::CharAt(text, i).bytes)
+    ++e.edit.start;  // the caret after the last character
   SDL_PushEvent(&e);
 }
 
