@@ -1,5 +1,6 @@
 import { writeFileSync, mkdirSync } from "node:fs";
 import path from "node:path";
+import { letterbox, until } from "./game_state.mjs";
 import { readPrefs } from "./page.mjs";
 
 const kWaitMs = 120000;  // for the page to start and for the saves, on a busy machine
@@ -17,11 +18,11 @@ export async function imeTest(browser, url, out) {
     await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
     await page.goto(url + "?arg=--ads%3Doff&arg=--scene%3DSceneCreate");
     // Canvas positions (640x1136, y down) through the letterbox the game draws.
-    const scale = Math.min(390 / 640, 844 / 1136);
-    const at = (x, y) => [(390 - 640 * scale) / 2 + x * scale, (844 - 1136 * scale) / 2 + y * scale];
+    const box = letterbox(390, 844);
+    const tap = (x, y) => page.touchscreen.tap(box.x + x * box.scale, box.y + y * box.scale);
     const boxFocused = () => page.evaluate(() => document.activeElement?.id === "text-entry");
-    // The game's frame loop has gone round twice: a whole frame ran on everything sent before
-    // (text and Backspace in one frame would be applied text first).
+    // The game's frame loop has gone round twice: a whole frame ran on everything sent before,
+    // so each step below is the game's before the next comes.
     const frame = async () => {
       const from = await page.evaluate(() => Browser.mainLoop.currentFrameNumber);
       await page.waitForFunction((n) => Browser.mainLoop.currentFrameNumber >= n + 2,
@@ -34,15 +35,12 @@ export async function imeTest(browser, url, out) {
     // The field takes taps once the screen is up: tap it until the box has the focus.
     await page.waitForFunction(() => !document.getElementById("status"),
       { timeout: kWaitMs, polling: 250 });
-    const until = Date.now() + kWaitMs;
-    while (!(await boxFocused())) {
-      if (Date.now() > until) {
-        console.log("page: ime: the name field never gave the text box the focus");
-        return false;
-      }
-      await page.touchscreen.tap(...at(320, 248));
+    await until(async () => {
+      if (await boxFocused()) return true;
+      await tap(320, 248);
       await frame();
-    }
+      return boxFocused();
+    }, "the name field giving the text box the focus", kWaitMs);
     // A phone keyboard's text and deletions come as edits of the box.
     const phone = (command, text) => page.evaluate((c, t) => document.execCommand(c, false, t),
       command, text);
@@ -61,13 +59,12 @@ export async function imeTest(browser, url, out) {
     await frame();
     mkdirSync(path.join(out, "ime"), { recursive: true });
     await page.screenshot({ path: path.join(out, "ime", "composing.png") });
-    await page.touchscreen.tap(...at(440, 955));  // OK, with "늘" still being composed
+    await tap(440, 955);  // OK, with "늘" still being composed
 
-    await page.waitForFunction(() => {
-      try { return /"petName"/.test(FS.readFile("/data/prefs.json", { encoding: "utf8" })); }
-      catch (e) { return false; }
-    }, { timeout: kWaitMs, polling: 250 });
-    const prefs = await readPrefs(page);
+    const prefs = await until(async () => {
+      const text = await readPrefs(page);
+      return /"petName"/.test(text) && text;
+    }, "the saves naming the pet", kWaitMs);
     writeFileSync(path.join(out, "ime", "prefs.json"), prefs);
     const name = JSON.parse(prefs).strings.petName;
     if (name !== "Mo하늘") console.log(`page: ime: the pet is named ${JSON.stringify(name)}`);
